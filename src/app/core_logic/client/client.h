@@ -1,0 +1,25 @@
+// Customer-side logic: the customer file, the two key lookups, the removal of a cart line.
+#pragma once
+
+#include <cstdint>
+
+#include "core_logic/tables/tables.h"
+
+namespace boutique {
+
+// Index of the first of the n leading rows whose key equals valeur, or -1.
+std::int32_t trouver_index_article(std::int32_t valeur, Vue<const std::int32_t> colonne,
+                                   std::int32_t n);
+std::int32_t trouver_index_client(std::int32_t valeur, Vue<const std::int32_t> colonne,
+                                  std::int32_t n);
+
+// Loads donnee/client.txt; returns the number of rows, or -1 when it cannot be opened.
+std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
+                             Vue<std::int32_t> etat, std::int32_t capacite);
+
+// Rewrites donnee/client.txt safely (old version kept as donnee/client.txt.bak);
+// 0 on success, -1 after printing the failure.
+std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const float> cagnotte,
+                                Vue<const std::int32_t> etat, std::int32_t nb_clients);
+
+}  // namespace boutique

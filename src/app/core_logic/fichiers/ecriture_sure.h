@@ -1,0 +1,45 @@
+// Replaces a data file without ever leaving it partial or missing: the new content goes
+// to a temporary file beside it, and only a complete, flushed file is renamed over it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <sys/types.h>
+
+namespace boutique {
+
+class EcritureSure {
+public:
+    // Prepares the replacement of chemin. A new file gets mode_nouveau (less the umask);
+    // a replaced one keeps its permission bits. Refuses a file the program may not write.
+    EcritureSure(const char* chemin, mode_t mode_nouveau);
+    // Removes the temporary file unless the replacement was made.
+    ~EcritureSure();
+    EcritureSure(const EcritureSure&) = delete;
+    EcritureSure& operator=(const EcritureSure&) = delete;
+
+    bool ecrire(std::string_view octets);
+    [[gnu::format(printf, 2, 3)]] bool ecrire_format(const char* format, ...);
+
+    // Flushes and closes the new file, keeps the old one as chemin_sauvegarde when given,
+    // then renames the new one over chemin. False on any failure, the old file untouched.
+    bool valider(const char* chemin_sauvegarde = nullptr);
+
+    // errno of the first failure (0 while all went well).
+    int erreur() const { return erreur_; }
+
+private:
+    bool vider_tampon();
+    bool echouer(int numero);
+
+    const char* chemin_;
+    char temporaire_[256];
+    int fd_ = -1;
+    int erreur_ = 0;
+    bool remplace_existant_ = false;
+    bool valide_ = false;
+    char tampon_[8192];
+    std::size_t rempli_ = 0;
+};
+
+}  // namespace boutique

@@ -1,0 +1,109 @@
+#include "interface/saisie/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace boutique {
+
+namespace {
+
+constexpr int SIGNAUX_FATALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
+
+Console::Console(int fd) : fd_(fd), flux_(fd, &Console::avant_lecture, this) {}
+
+Console::~Console() { retablir_echo(); }
+
+void Console::terminer() {
+    retablir_echo();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// Everything printed so far must be visible before the program waits for the user.
+void Console::avant_lecture(void* console) {
+    std::fflush(stdout);
+    static_cast<Console*>(console)->attendre_entree();
+}
+
+// While echo is off, signals are taken from a signalfd instead of killing the process
+// with the terminal left silent.
+void Console::attendre_entree() {
+    if (fd_signaux_ < 0)
+        return;
+    for (;;) {
+        pollfd attente[2] = {{fd_, POLLIN, 0}, {fd_signaux_, POLLIN, 0}};
+        int n = ::poll(attente, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;
+        if (attente[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (::read(fd_signaux_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                mourir_du_signal(static_cast<int>(info.ssi_signo));
+        }
+        if (attente[0].revents != 0)
+            return;
+    }
+}
+
+void Console::mourir_du_signal(int numero) {
+    retablir_echo();
+    std::fflush(stdout);
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    ::sigaction(numero, &defaut, nullptr);
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, numero);
+    ::raise(numero);
+    ::sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+    std::_Exit(128 + numero);
+}
+
+void Console::couper_echo() {
+    if (echo_coupe_ || ::isatty(fd_) == 0 || ::tcgetattr(fd_, &sauvegarde_) != 0)
+        return;
+    sigset_t bloques;
+    sigemptyset(&bloques);
+    for (int s : SIGNAUX_FATALS) {
+        struct sigaction actuelle {};
+        // A signal the caller chose to ignore stays ignored.
+        if (::sigaction(s, nullptr, &actuelle) == 0 && actuelle.sa_handler != SIG_IGN)
+            sigaddset(&bloques, s);
+    }
+    ::sigprocmask(SIG_BLOCK, &bloques, &masque_avant_);
+    fd_signaux_ = ::signalfd(-1, &bloques, SFD_CLOEXEC);
+    termios muet = sauvegarde_;
+    muet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    muet.c_lflag |= ECHONL;
+    // TCSANOW: keys typed ahead must not be thrown away.
+    if (::tcsetattr(fd_, TCSANOW, &muet) != 0) {
+        if (fd_signaux_ >= 0)
+            ::close(fd_signaux_);
+        fd_signaux_ = -1;
+        ::sigprocmask(SIG_SETMASK, &masque_avant_, nullptr);
+        return;
+    }
+    echo_coupe_ = true;
+}
+
+void Console::retablir_echo() {
+    if (!echo_coupe_)
+        return;
+    ::tcsetattr(fd_, TCSANOW, &sauvegarde_);
+    echo_coupe_ = false;
+    if (fd_signaux_ >= 0)
+        ::close(fd_signaux_);
+    fd_signaux_ = -1;
+    ::sigprocmask(SIG_SETMASK, &masque_avant_, nullptr);
+}
+
+}  // namespace boutique

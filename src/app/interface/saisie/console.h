@@ -1,0 +1,43 @@
+// Standard input for the whole run: one shared stream, the flush policy of the dialogue,
+// the end of input, and the terminal echo that a hidden word switches off.
+#pragma once
+
+#include <csignal>
+#include <termios.h>
+
+#include "core_logic/lecture/flux.h"
+
+namespace boutique {
+
+class Console {
+public:
+    explicit Console(int fd = 0);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Flux& flux() { return flux_; }
+
+    // The input has ended: restore the terminal, flush, and end the run with status 0.
+    [[noreturn]] void terminer();
+
+    // Switches echo off for one hidden word when the input is a terminal; a line feed is
+    // still echoed. Until retablir_echo, an interrupt or termination signal restores the
+    // terminal first and then ends the program as that signal would have.
+    void couper_echo();
+    void retablir_echo();
+
+private:
+    static void avant_lecture(void* console);
+    void attendre_entree();
+    [[noreturn]] void mourir_du_signal(int numero);
+
+    int fd_;
+    Flux flux_;
+    bool echo_coupe_ = false;
+    termios sauvegarde_{};
+    int fd_signaux_ = -1;
+    sigset_t masque_avant_{};
+};
+
+}  // namespace boutique

@@ -1,0 +1,53 @@
+// Entry point: asks which interface this run serves, runs it, and ends.
+#include <cstdint>
+#include <cstdio>
+
+#include "interface/interface_client/interface_client.h"
+#include "interface/interface_resp/interface_resp.h"
+#include "interface/saisie/saisie.h"
+
+namespace boutique {
+namespace {
+
+constexpr std::int32_t INTERFACE_RESPONSABLE = 1;
+constexpr std::int32_t INTERFACE_CLIENT = 2;
+
+constexpr Invite INVITE_INTERFACE{
+    .texte = "Vous choisissez l'interface n°: ",
+    .format = Format::Entier,
+    .regle = [](double v) { return v == INTERFACE_RESPONSABLE || v == INTERFACE_CLIENT; },
+    .erreur = "ERREUR : Veuillez entrer un choix valide (1 ou 2) : ",
+    .repetee = true,
+    .videe = false,
+};
+
+// Asks once which interface to open; always returns 1 or 2.
+std::int32_t choixInterface(Console& console) {
+    afficher("Choix de l'interface: \n");
+    afficher("1. Interface 'responsable': Pour les responsables\n");
+    afficher("2. Interface 'Client'     : Pour les clients\n");
+    std::int32_t choix = 0;
+    saisie_validee(console, INVITE_INTERFACE, choix);
+    afficher(choix == INTERFACE_RESPONSABLE ? "Vous avez choisi l'interface responsable.\n"
+                                            : "Vous avez choisi l'interface client.\n");
+    return choix;
+}
+
+}  // namespace
+}  // namespace boutique
+
+int main() {
+    using namespace boutique;
+    // Fully buffered even on a terminal: the console flushes before every wait for input.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    Console console;
+    std::int32_t choix = choixInterface(console);
+    if (choix == INTERFACE_RESPONSABLE) {
+        if (affichageConnexion(console) == MDP_CORRECT)
+            global_resp(console);
+    } else {
+        global_client(console);
+    }
+    std::fflush(stdout);
+    return 0;
+}
