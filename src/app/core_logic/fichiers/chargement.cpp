@@ -1,0 +1,36 @@
+#include "core_logic/fichiers/chargement.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_logic/sortie/sortie.h"
+
+namespace boutique {
+
+FichierLu::FichierLu(const char* chemin) : fd_(::open(chemin, O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+        signaler_errno(errno);
+        return;
+    }
+    // A directory opens, but reading it would pass for an empty table.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        signaler_errno(EISDIR);
+    }
+}
+
+FichierLu::~FichierLu() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {
+    ecrire_erreur("Attention : %s ligne %lld illisible, la suite du fichier est ignorée.\n",
+                  chemin, static_cast<long long>(ligne));
+}
+
+}  // namespace boutique

@@ -1,0 +1,167 @@
+#include "core_logic/fichiers/ecriture_sure.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace boutique {
+
+namespace {
+
+constexpr int ESSAIS_NOM = 100;
+
+// The folder of chemin, for the fsync that makes the rename itself durable.
+void synchroniser_dossier(const char* chemin) {
+    char dossier[256];
+    const char* barre = std::strrchr(chemin, '/');
+    if (barre == nullptr) {
+        std::snprintf(dossier, sizeof dossier, ".");
+    } else {
+        int n = static_cast<int>(barre - chemin);
+        std::snprintf(dossier, sizeof dossier, "%.*s", n == 0 ? 1 : n, chemin);
+    }
+    int fd = ::open(dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(chemin) {
+    temporaire_[0] = '\0';
+    struct stat actuel {};
+    mode_t mode = mode_nouveau;
+    if (::stat(chemin, &actuel) == 0) {
+        if (S_ISDIR(actuel.st_mode)) {
+            echouer(EISDIR);
+            return;
+        }
+        // Renaming over a file would bypass its own write protection.
+        if (::faccessat(AT_FDCWD, chemin, W_OK, AT_EACCESS) != 0) {
+            echouer(errno);
+            return;
+        }
+        remplace_existant_ = true;
+        mode = actuel.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        echouer(errno);
+        return;
+    }
+    for (int essai = 0; essai < ESSAIS_NOM && fd_ < 0; ++essai) {
+        int n = std::snprintf(temporaire_, sizeof temporaire_, "%s.tmp-%ld-%d", chemin,
+                              static_cast<long>(::getpid()), essai);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof temporaire_) {
+            temporaire_[0] = '\0';
+            echouer(ENAMETOOLONG);
+            return;
+        }
+        fd_ = ::open(temporaire_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     remplace_existant_ ? 0600 : mode);
+        if (fd_ < 0 && errno != EEXIST) {
+            temporaire_[0] = '\0';
+            echouer(errno);
+            return;
+        }
+    }
+    if (fd_ < 0) {
+        temporaire_[0] = '\0';
+        echouer(EEXIST);
+        return;
+    }
+    if (remplace_existant_ && ::fchmod(fd_, mode) != 0)
+        echouer(errno);
+}
+
+EcritureSure::~EcritureSure() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!valide_ && temporaire_[0] != '\0')
+        ::unlink(temporaire_);
+}
+
+bool EcritureSure::echouer(int numero) {
+    if (erreur_ == 0)
+        erreur_ = numero != 0 ? numero : EIO;
+    return false;
+}
+
+bool EcritureSure::vider_tampon() {
+    std::size_t fait = 0;
+    while (fait < rempli_) {
+        ssize_t n = ::write(fd_, tampon_ + fait, rempli_ - fait);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return echouer(n < 0 ? errno : EIO);
+        fait += static_cast<std::size_t>(n);
+    }
+    rempli_ = 0;
+    return true;
+}
+
+bool EcritureSure::ecrire(std::string_view octets) {
+    if (erreur_ != 0)
+        return false;
+    while (!octets.empty()) {
+        if (rempli_ == sizeof tampon_ && !vider_tampon())
+            return false;
+        std::size_t n = octets.size() < sizeof tampon_ - rempli_ ? octets.size()
+                                                                 : sizeof tampon_ - rempli_;
+        std::memcpy(tampon_ + rempli_, octets.data(), n);
+        rempli_ += n;
+        octets.remove_prefix(n);
+    }
+    return true;
+}
+
+bool EcritureSure::ecrire_format(const char* format, ...) {
+    if (erreur_ != 0)
+        return false;
+    for (int essai = 0; essai < 2; ++essai) {
+        std::size_t libre = sizeof tampon_ - rempli_;
+        std::va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(tampon_ + rempli_, libre, format, args);
+        va_end(args);
+        if (n < 0)
+            return echouer(EINVAL);
+        if (static_cast<std::size_t>(n) < libre) {
+            rempli_ += static_cast<std::size_t>(n);
+            return true;
+        }
+        if (!vider_tampon())
+            return false;
+    }
+    return echouer(EOVERFLOW);
+}
+
+bool EcritureSure::valider(const char* chemin_sauvegarde) {
+    if (erreur_ != 0 || !vider_tampon())
+        return false;
+    if (::fsync(fd_) != 0)
+        return echouer(errno);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return echouer(errno);
+    if (chemin_sauvegarde != nullptr && remplace_existant_) {
+        // A hard link keeps the old version without the data file ever being missing.
+        if (::unlink(chemin_sauvegarde) != 0 && errno != ENOENT)
+            return echouer(errno);
+        if (::link(chemin_, chemin_sauvegarde) != 0)
+            return echouer(errno);
+    }
+    if (::rename(temporaire_, chemin_) != 0)
+        return echouer(errno);
+    valide_ = true;
+    synchroniser_dossier(chemin_);
+    return true;
+}
+
+}  // namespace boutique
