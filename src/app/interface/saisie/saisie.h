@@ -27,7 +27,7 @@ struct Invite {
     std::string_view texte;          // printed once before the first read
     Format format;
     Regle regle = regles::toute;
-    std::string_view erreur;         // printed on each failed attempt
+    std::string_view erreur = {};    // printed on each failed attempt
     bool repetee = false;            // prompt printed again after the error text
     bool videe = false;              // rest of the line discarded after an accepted value
     // Where a later check (lookup, minimum) has failed and the loop runs again:

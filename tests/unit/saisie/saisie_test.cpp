@@ -1,0 +1,128 @@
+#include "interface/saisie/saisie.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace boutique {
+namespace {
+
+// Standard input stand-in: a pipe already holding the whole input, then closed.
+class Entree {
+public:
+    explicit Entree(const std::string& texte) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(::write(fds[1], texte.data(), texte.size()), static_cast<ssize_t>(texte.size()));
+        ::close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~Entree() { ::close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string reste(Console& console) {
+    std::string r;
+    for (int c; (c = console.flux().lire()) != Flux::FIN;)
+        r.push_back(static_cast<char>(c));
+    return r;
+}
+
+constexpr Invite POSITIF{
+    .texte = "P: ",
+    .format = Format::Entier,
+    .regle = regles::positive,
+    .erreur = "E: ",
+};
+
+TEST(SaisieValidee, ErreurPuisLigneJeteeSansRepeterLInvite) {
+    Entree entree("abc 4\n0 5\n\n  7 8\n");
+    Console console(entree.fd());
+    std::int32_t v = 0;
+    ::testing::internal::CaptureStdout();
+    saisie_validee(console, POSITIF, v);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "P: E: E: ");
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(reste(console), " 8\n");
+}
+
+TEST(SaisieValidee, InviteRepeteeEtResteDeLigneJete) {
+    Invite invite = POSITIF;
+    invite.repetee = true;
+    invite.videe = true;
+    Entree entree("-1\n3 9\nsuite\n");
+    Console console(entree.fd());
+    std::int32_t v = 0;
+    ::testing::internal::CaptureStdout();
+    saisie_validee(console, invite, v);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "P: E: P: ");
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(reste(console), "suite\n");
+}
+
+void menu() { std::printf("[menu]"); }
+
+TEST(SaisieValidee, ApresUnControleEchoueEtActionAvantErreur) {
+    Invite invite = POSITIF;
+    invite.avant_erreur = menu;
+    invite.videe = true;
+    invite.videe_apres_controle = false;
+    Entree entree("x\n12 reste\n");
+    Console console(entree.fd());
+    float v = 0;
+    invite.format = Format::Reel;
+    ::testing::internal::CaptureStdout();
+    saisie_validee(console, invite, v, Depart::ApresControle);
+    std::fflush(stdout);
+    // No prompt first; the menu comes before each error text; the line is kept.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[menu]E: ");
+    EXPECT_EQ(v, 12.0f);
+    EXPECT_EQ(reste(console), " reste\n");
+}
+
+TEST(SaisieValidee, MotLuEnEntier) {
+    constexpr Invite MOT{.texte = "M: ", .format = Format::Mot};
+    Entree entree("  motdepasse-bien-trop-long suite\n");
+    Console console(entree.fd());
+    char mot[6];
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(saisie_validee(console, MOT, mot), 25u);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "M: ");
+    EXPECT_EQ(std::string(mot), "motde");
+    EXPECT_EQ(reste(console), " suite\n");
+}
+
+TEST(SaisieValideeFin, FinDEntreeTermineAvecLeStatutZero) {
+    // The error text of a failed conversion once, then the next read ends the run.
+    EXPECT_EXIT(
+        {
+            Entree entree("-");
+            Console console(entree.fd());
+            std::int32_t v = 0;
+            saisie_validee(console, POSITIF, v);
+            std::fprintf(stderr, "pas ici");
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(
+        {
+            Entree entree("12");
+            Console console(entree.fd());
+            std::int32_t v = 0;
+            saisie_validee(console, POSITIF, v);
+            std::fprintf(stderr, "accepte %d", v);
+            std::fflush(stderr);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(3), "accepte 12");
+}
+
+}  // namespace
+}  // namespace boutique
