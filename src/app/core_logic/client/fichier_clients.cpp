@@ -17,30 +17,19 @@ constexpr const char* CHEMIN_SAUVEGARDE = "donnee/client.txt.bak";
 // Reads records "%d %f %d" until the end, an unreadable record or a full table.
 std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
                              Vue<std::int32_t> etat, std::int32_t capacite) {
-    FichierLu fichier(CHEMIN);
-    if (!fichier.ouvert())
-        return -1;
-    Flux flux(fichier.fd());
-    std::int32_t nb = 0;
-    while (sauter_blancs(flux)) {
-        std::int64_t ligne = flux.ligne();
-        std::int32_t n = 0, e = 0;
-        float c = 0;
-        if (lire_entier(flux, n) != Lecture::Ok || lire_reel(flux, c) != Lecture::Ok ||
-            lire_entier(flux, e) != Lecture::Ok) {
-            signaler_ligne_illisible(CHEMIN, ligne);
-            break;
-        }
-        if (nb >= capacite || nb >= CAPACITE) {
-            ecrire_erreur("Tableau plein");
-            break;
-        }
-        num_client[nb] = n;
-        cagnotte[nb] = c;
-        etat[nb] = e;
-        ++nb;
-    }
-    return nb;
+    std::int32_t n = 0, e = 0;
+    float c = 0;
+    return charger_enregistrements(
+        CHEMIN, capacite,
+        [&](Flux& flux) {
+            return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
+                   lire_entier(flux, e) == Lecture::Ok;
+        },
+        [&](std::int32_t rang) {
+            num_client[rang] = n;
+            cagnotte[rang] = c;
+            etat[rang] = e;
+        });
 }
 
 // Writes every row with "%d %.2f %d\n" and replaces the file at once.

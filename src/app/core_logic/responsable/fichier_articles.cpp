@@ -1,5 +1,4 @@
 // The catalogue file donnee/articles.txt.
-#include <sys/stat.h>
 
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/ecriture_sure.h"
@@ -19,31 +18,20 @@ constexpr const char* CHEMIN_SAUVEGARDE = "donnee/articles.txt.bak";
 // Reads records "%d %f %f %f" until the end, an unreadable record or a full table.
 std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
                                 Vue<float> prix, std::int32_t capacite) {
-    FichierLu fichier(CHEMIN);
-    if (!fichier.ouvert())
-        return -1;
-    Flux flux(fichier.fd());
-    std::int32_t nb = 0;
-    while (sauter_blancs(flux)) {
-        std::int64_t ligne = flux.ligne();
-        std::int32_t r = 0;
-        float p = 0, v = 0, x = 0;
-        if (lire_entier(flux, r) != Lecture::Ok || lire_reel(flux, p) != Lecture::Ok ||
-            lire_reel(flux, v) != Lecture::Ok || lire_reel(flux, x) != Lecture::Ok) {
-            signaler_ligne_illisible(CHEMIN, ligne);
-            break;
-        }
-        if (nb >= capacite || nb >= CAPACITE) {
-            ecrire_erreur("Tableau plein");
-            break;
-        }
-        ref[nb] = r;
-        poids[nb] = p;
-        volume[nb] = v;
-        prix[nb] = x;
-        ++nb;
-    }
-    return nb;
+    std::int32_t r = 0;
+    float p = 0, v = 0, x = 0;
+    return charger_enregistrements(
+        CHEMIN, capacite,
+        [&](Flux& flux) {
+            return lire_entier(flux, r) == Lecture::Ok && lire_reel(flux, p) == Lecture::Ok &&
+                   lire_reel(flux, v) == Lecture::Ok && lire_reel(flux, x) == Lecture::Ok;
+        },
+        [&](std::int32_t rang) {
+            ref[rang] = r;
+            poids[rang] = p;
+            volume[rang] = v;
+            prix[rang] = x;
+        });
 }
 
 // Writes every row with "\t %d\t  %.2f\t %.2f\t %.2f\n" and replaces the file at once.
