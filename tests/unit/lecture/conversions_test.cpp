@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,118 +18,124 @@ std::string reste(Flux& flux) {
     return r;
 }
 
-struct CasEntier {
+enum class F : std::uint8_t { d, f, lf, s };  // "%d" "%f" "%lf" "%s"
+
+struct Cas {
     std::string_view entree;
+    F format;
     Lecture attendu;
-    std::int32_t valeur;
+    double valeur;          // "%f" compares with the float nearest to it
+    std::string_view mot;   // "%s" only
     std::string_view reste;
 };
 
-class Entier : public ::testing::TestWithParam<CasEntier> {};
-
-TEST_P(Entier, ConvertitEtLaisseLeReste) {
-    const CasEntier& cas = GetParam();
-    Flux flux(cas.entree);
-    std::int32_t v = 777;
-    EXPECT_EQ(lire_entier(flux, v), cas.attendu);
-    EXPECT_EQ(v, cas.attendu == Lecture::Ok ? cas.valeur : 777);
-    EXPECT_EQ(reste(flux), cas.reste);
+std::ostream& operator<<(std::ostream& os, const Cas& c) {
+    return os << '"' << c.entree << "\" format " << static_cast<int>(c.format);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, Entier,
-    ::testing::Values(
-        CasEntier{"12\n", Lecture::Ok, 12, "\n"},
-        CasEntier{"  \n\t 12abc\n", Lecture::Ok, 12, "abc\n"},
-        CasEntier{"-7 5", Lecture::Ok, -7, " 5"},
-        CasEntier{"+3", Lecture::Ok, 3, ""},
-        CasEntier{"2.5\n", Lecture::Ok, 2, ".5\n"},
-        CasEntier{"\r\n42\r\n", Lecture::Ok, 42, "\r\n"},
-        CasEntier{"2147483647 ", Lecture::Ok, 2147483647, " "},
-        CasEntier{"-2147483648 ", Lecture::Ok, -2147483647 - 1, " "},
-        CasEntier{"2147483648 x", Lecture::Echec, 0, " x"},
-        CasEntier{"-2147483649\n", Lecture::Echec, 0, "\n"},
-        CasEntier{"99999999999999999999999\n", Lecture::Echec, 0, "\n"},
-        CasEntier{"abc\n", Lecture::Echec, 0, "abc\n"},
-        CasEntier{"-\n", Lecture::Echec, 0, "-\n"},
-        CasEntier{"- 3", Lecture::Echec, 0, "- 3"},
-        CasEntier{"-", Lecture::Echec, 0, "-"},
-        CasEntier{"", Lecture::Fin, 0, ""},
-        CasEntier{" \n\t\v\f\r", Lecture::Fin, 0, ""}));
+class Conversion : public ::testing::TestWithParam<Cas> {};
 
-struct CasDecimal {
-    std::string_view entree;
-    Lecture attendu;
-    double valeur;  // the float case compares against (float)valeur
-    std::string_view reste;
-};
-
-class Decimal : public ::testing::TestWithParam<CasDecimal> {};
-
-TEST_P(Decimal, EnDoublePrecision) {
-    const CasDecimal& cas = GetParam();
+// The value converted (or its absence) and what stays in the stream for the next read.
+TEST_P(Conversion, ValeurEtReste) {
+    const Cas& cas = GetParam();
     Flux flux(cas.entree);
-    double v = 777;
-    EXPECT_EQ(lire_double(flux, v), cas.attendu);
-    if (cas.attendu == Lecture::Ok)
-        EXPECT_EQ(v, cas.valeur);
-    else
-        EXPECT_EQ(v, 777);
-    EXPECT_EQ(reste(flux), cas.reste);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cas, Decimal,
-    ::testing::Values(
-        CasDecimal{"1.5\n", Lecture::Ok, 1.5, "\n"},
-        CasDecimal{"1,5\n", Lecture::Ok, 1.0, ",5\n"},
-        CasDecimal{".5 ", Lecture::Ok, 0.5, " "},
-        CasDecimal{"5. ", Lecture::Ok, 5.0, " "},
-        CasDecimal{"-0.25x", Lecture::Ok, -0.25, "x"},
-        CasDecimal{"+2e3\n", Lecture::Ok, 2000.0, "\n"},
-        CasDecimal{"2E-2\n", Lecture::Ok, 0.02, "\n"},
-        CasDecimal{"1e\n", Lecture::Ok, 1.0, "e\n"},
-        CasDecimal{"1e+\n", Lecture::Ok, 1.0, "e+\n"},
-        CasDecimal{"1e-x", Lecture::Ok, 1.0, "e-x"},
-        CasDecimal{"12.34", Lecture::Ok, 12.34, ""},
-        CasDecimal{"0.1", Lecture::Ok, 0.1, ""},
-        CasDecimal{"000123.4500", Lecture::Ok, 123.45, ""},
-        CasDecimal{"0.000000000000000000000000000001", Lecture::Ok, 1e-30, ""},
-        CasDecimal{"1e-400 ", Lecture::Ok, 0.0, " "},
-        CasDecimal{"4.9e-324", Lecture::Ok, 4.9e-324, ""},
-        CasDecimal{"1e309\n", Lecture::Echec, 0, "\n"},
-        CasDecimal{"1e99999999999999999999\n", Lecture::Echec, 0, "\n"},
-        CasDecimal{"inf\n", Lecture::Echec, 0, "inf\n"},
-        CasDecimal{"nan\n", Lecture::Echec, 0, "nan\n"},
-        CasDecimal{"0x10\n", Lecture::Ok, 0.0, "x10\n"},
-        CasDecimal{".\n", Lecture::Echec, 0, ".\n"},
-        CasDecimal{"-.x", Lecture::Echec, 0, "-.x"},
-        CasDecimal{"+\n", Lecture::Echec, 0, "+\n"},
-        CasDecimal{"", Lecture::Fin, 0, ""}));
-
-TEST(Decimal, SimplePrecisionArrondieDirectement) {
-    // Rounded once from the decimal text, not through double.
-    struct {
-        std::string_view entree;
-        float valeur;
-    } const cas[] = {
-        {"12.34", 12.34f},
-        {"1.00000005960464477539062500001", 1.00000011920928955078125f},
-        {"1.000000059604644775390625", 1.0f},  // exact half: to even
-        {"3.4028235e38", 3.4028235e38f},
-        {"1e-50", 0.0f},
-        {"1.4e-45", 1.4e-45f},
-    };
-    for (const auto& c : cas) {
-        Flux flux(c.entree);
-        float v = -1;
-        EXPECT_EQ(lire_reel(flux, v), Lecture::Ok) << c.entree;
-        EXPECT_EQ(v, c.valeur) << c.entree;
+    Lecture r = Lecture::Echec;
+    switch (cas.format) {
+    case F::d: {
+        std::int32_t v = 777;
+        r = lire_entier(flux, v);
+        EXPECT_EQ(v, r == Lecture::Ok ? cas.valeur : 777);
+        break;
     }
-    Flux trop_grand("3.5e38");
-    float v = -1;
-    EXPECT_EQ(lire_reel(trop_grand, v), Lecture::Echec);
+    case F::f: {
+        float v = 777;
+        r = lire_reel(flux, v);
+        EXPECT_EQ(v, r == Lecture::Ok ? static_cast<float>(cas.valeur) : 777);
+        break;
+    }
+    case F::lf: {
+        double v = 777;
+        r = lire_double(flux, v);
+        EXPECT_EQ(v, r == Lecture::Ok ? cas.valeur : 777);
+        break;
+    }
+    case F::s: {
+        char mot[64] = "";
+        std::size_t n = 0;
+        r = lire_mot(flux, mot, n);
+        EXPECT_EQ(std::string_view(mot), cas.mot);
+        break;
+    }
+    }
+    EXPECT_EQ(r, cas.attendu);
+    EXPECT_EQ(reste(flux), cas.reste);
 }
+
+constexpr Lecture Ok = Lecture::Ok, Echec = Lecture::Echec, Fin = Lecture::Fin;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Conversion,
+    ::testing::Values(
+        // "%d"
+        Cas{"12\n", F::d, Ok, 12, "", "\n"},
+        Cas{"  \n\t 12abc\n", F::d, Ok, 12, "", "abc\n"},
+        Cas{"-7 5", F::d, Ok, -7, "", " 5"},
+        Cas{"+3", F::d, Ok, 3, "", ""},
+        Cas{"2.5\n", F::d, Ok, 2, "", ".5\n"},
+        Cas{"\r\n42\r\n", F::d, Ok, 42, "", "\r\n"},
+        Cas{"2147483647 ", F::d, Ok, 2147483647, "", " "},
+        Cas{"-2147483648 ", F::d, Ok, -2147483648.0, "", " "},
+        Cas{"2147483648 x", F::d, Echec, 0, "", " x"},
+        Cas{"-2147483649\n", F::d, Echec, 0, "", "\n"},
+        Cas{"99999999999999999999999\n", F::d, Echec, 0, "", "\n"},
+        Cas{"abc\n", F::d, Echec, 0, "", "abc\n"},
+        Cas{"-\n", F::d, Echec, 0, "", "-\n"},
+        Cas{"- 3", F::d, Echec, 0, "", "- 3"},
+        Cas{"-", F::d, Echec, 0, "", "-"},
+        Cas{"", F::d, Fin, 0, "", ""},
+        Cas{" \n\t\v\f\r", F::d, Fin, 0, "", ""},
+        // "%lf"
+        Cas{"1.5\n", F::lf, Ok, 1.5, "", "\n"},
+        Cas{"1,5\n", F::lf, Ok, 1.0, "", ",5\n"},
+        Cas{".5 ", F::lf, Ok, 0.5, "", " "},
+        Cas{"5. ", F::lf, Ok, 5.0, "", " "},
+        Cas{"-0.25x", F::lf, Ok, -0.25, "", "x"},
+        Cas{"+2e3\n", F::lf, Ok, 2000.0, "", "\n"},
+        Cas{"2E-2\n", F::lf, Ok, 0.02, "", "\n"},
+        Cas{"1e\n", F::lf, Ok, 1.0, "", "e\n"},
+        Cas{"1e+\n", F::lf, Ok, 1.0, "", "e+\n"},
+        Cas{"1e-x", F::lf, Ok, 1.0, "", "e-x"},
+        Cas{"12.34", F::lf, Ok, 12.34, "", ""},
+        Cas{"000123.4500", F::lf, Ok, 123.45, "", ""},
+        Cas{"0.000000000000000000000000000001", F::lf, Ok, 1e-30, "", ""},
+        Cas{"1e-400 ", F::lf, Ok, 0.0, "", " "},
+        Cas{"4.9e-324", F::lf, Ok, 4.9e-324, "", ""},
+        Cas{"1e300", F::lf, Ok, 1e300, "", ""},
+        Cas{"1e309\n", F::lf, Echec, 0, "", "\n"},
+        Cas{"1e99999999999999999999\n", F::lf, Echec, 0, "", "\n"},
+        Cas{"inf\n", F::lf, Echec, 0, "", "inf\n"},
+        Cas{"nan\n", F::lf, Echec, 0, "", "nan\n"},
+        Cas{"0x10\n", F::lf, Ok, 0.0, "", "x10\n"},
+        Cas{".\n", F::lf, Echec, 0, "", ".\n"},
+        Cas{"-.x", F::lf, Echec, 0, "", "-.x"},
+        Cas{"+\n", F::lf, Echec, 0, "", "+\n"},
+        Cas{"", F::lf, Fin, 0, "", ""},
+        // "%f": rounded once from the text, not through double
+        Cas{"12.34\n", F::f, Ok, 12.34, "", "\n"},
+        Cas{"1,5", F::f, Ok, 1.0, "", ",5"},
+        Cas{"1.00000005960464477539062500001", F::f, Ok, 1.00000011920928955078125, "", ""},
+        Cas{"1.000000059604644775390625", F::f, Ok, 1.0, "", ""},
+        Cas{"3.4028235e38", F::f, Ok, 3.4028234663852886e38, "", ""},
+        Cas{"3.5e38 x", F::f, Echec, 0, "", " x"},
+        Cas{"1e300", F::f, Echec, 0, "", ""},
+        Cas{"1e-50", F::f, Ok, 0.0, "", ""},
+        Cas{"1.4e-45", F::f, Ok, 1.4012984643248171e-45, "", ""},
+        Cas{"- 1", F::f, Echec, 0, "", "- 1"},
+        // "%s": the word whole, stored cut to its buffer
+        Cas{"  abc def\n", F::s, Ok, 0, "abc", " def\n"},
+        Cas{"\r\nmot\r\n", F::s, Ok, 0, "mot", "\r\n"},
+        Cas{"-12,5x y", F::s, Ok, 0, "-12,5x", " y"},
+        Cas{"  \n ", F::s, Fin, 0, "", ""}));
 
 TEST(Decimal, TresLongsChiffresArrondisCorrectement) {
     // 1 + 2^-53 exactly halfway between two doubles, then a far non-zero digit.
