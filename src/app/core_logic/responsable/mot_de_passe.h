@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace boutique {
 
@@ -9,5 +10,26 @@ inline constexpr std::int32_t MDP_CORRECT = 0;
 inline constexpr std::int32_t MDP_FICHIER_ABSENT = -1;
 inline constexpr std::int32_t MDP_INCORRECT = -2;
 inline constexpr std::int32_t MDP_LONGUEUR_MAX = 20;
+
+// A word is handed over as exactly its bytes (no terminating NUL needed). A word longer
+// than MDP_LONGUEUR_MAX may be handed over cut to MDP_LONGUEUR_MAX + 1 bytes: it then
+// still compares unequal to every password the file can hold.
+
+// Shifts the letters of mot forward by decalage, in place; other bytes stay as they are.
+void chiffrementCesar(std::span<char> mot, std::int32_t decalage);
+// The same forward shift: the login compares shifted forms, never shifting back.
+void dechiffrerCesar(std::span<char> mot, std::int32_t decalage);
+
+// Checks a typed password against donnee/mdp.txt; shifts mot in place. An empty or
+// malformed file counts as absent; a stored word over MDP_LONGUEUR_MAX never matches.
+std::int32_t decodageMDP(std::span<char> mot);
+
+// Stores nouveau when it equals confirmation; 0 when stored, -1 after printing why not.
+std::int32_t verifModifMDP(std::span<char> nouveau, std::span<const char> confirmation,
+                           std::int32_t decalage);
+
+// Shifts mot in place and replaces donnee/mdp.txt with it and decalage ("%s %d", no line
+// feed); a new file is owner-only. 0 once on disk, -1 (old file untouched) otherwise.
+std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage);
 
 }  // namespace boutique

@@ -19,4 +19,13 @@ void global_resp(Console& console);
 void affichArticles(Vue<const std::int32_t> ref, Vue<const float> poids, Vue<const float> volume,
                     Vue<const float> prix, std::int32_t nb_articles);
 
+// Shows the menu until a choice from 0 to 12 is stored in choix.
+void menu_resp(Console& console, std::int32_t& choix);
+
+// Prints the manager menu.
+void affiche_resp();
+
+// Replaces the password and its shift in donnee/mdp.txt after a confirmation.
+void affichModifMDP(Console& console);
+
 }  // namespace boutique

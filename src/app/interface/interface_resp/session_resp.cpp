@@ -1,0 +1,112 @@
+#include <cstdint>
+
+#include "core_logic/client/client.h"
+#include "core_logic/responsable/edition_articles.h"
+#include "core_logic/responsable/edition_clients.h"
+#include "core_logic/responsable/responsable.h"
+#include "interface/interface_resp/ecrans_articles.h"
+#include "interface/interface_resp/ecrans_clients.h"
+#include "interface/interface_resp/interface_resp.h"
+#include "interface/saisie/saisie.h"
+
+namespace boutique {
+
+namespace {
+
+constexpr std::int32_t CHOIX_MIN = 0;
+constexpr std::int32_t CHOIX_QUITTER = 12;
+
+// The menu itself is printed by menu_resp before the read, and again before each error.
+constexpr Invite CHOIX_MENU{
+    .texte = "Vous choisissez: ",
+    .format = Format::Entier,
+    .regle = [](double v) { return v >= CHOIX_MIN && v <= CHOIX_QUITTER; },
+    .erreur = "Veuillez entrer un choix valide : ",
+    .avant_erreur = affiche_resp,
+};
+
+// Both files are written back; each success line only after its save really succeeded.
+void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& clients) {
+    if (sauvegardArticles(articles.ref, articles.poids, articles.volume, articles.prix,
+                          articles.nb_articles) == 0)
+        afficher("Sauvegarde des articles effectuée.\n");
+    if (sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat,
+                           clients.nb_clients) == 0)
+        afficher("Sauvegarde des clients effectuée.\n");
+    afficher("Au revoir !\n");
+}
+
+// Runs the operation behind one menu choice from 1 to 11.
+void executer_choix(Console& console, std::int32_t choix, TableArticles& a, TableClients& c) {
+    switch (choix) {
+    case 1: affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
+    case 2: affichUnArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
+    case 3: affichUnClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
+    case 4: affichClients(c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
+    case 5:
+        ajouterArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles, CAPACITE);
+        break;
+    case 6: supprimerArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
+    case 7: modifierArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
+    case 8:
+        ajouterClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients, CAPACITE);
+        break;
+    case 9: affichModifClient(console, c.num_client, c.etat, c.nb_clients); break;
+    case 10: suppressionClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
+    case 11: affichModifMDP(console); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void affiche_resp() {
+    afficher("\n");
+    afficher("+-------------+\n");
+    afficher("|| Bonjour ! ||\n");
+    afficher("+-------------+\n");
+    afficher("\n");
+    afficher("+----------------------------------------------------------------+\n");
+    afficher("|| Que voulez-vous faire ?\t\t\t\t\t||\n");
+    afficher("||\t1 : Afficher les articles\t\t\t\t||\n");
+    afficher("||\t2 : Afficher un article\t\t\t\t\t||\n");
+    afficher("||\t3 : Afficher un client\t\t\t\t\t||\n");
+    afficher("||\t4 : Afficher les clients\t\t\t\t||\n");
+    afficher("||\t5 : Ajouter un article\t\t\t\t\t||\n");
+    afficher("||\t6 : Supprimer un article\t\t\t\t||\n");
+    afficher("||\t7 : Modifier un article\t\t\t\t\t||\n");
+    afficher("||\t8 : Ajouter un client\t\t\t\t\t||\n");
+    afficher("||\t9 : Modifier le statut du client\t\t\t||\n");
+    afficher("||\t10 : Supprimer un client\t\t\t\t||\n");
+    afficher("||\t11 : Modifier le mot de passe\t\t\t\t||\n");
+    afficher("||\t12 : Quittez.\t\t\t\t\t\t||\n");
+    afficher("+----------------------------------------------------------------+\n");
+}
+
+void menu_resp(Console& console, std::int32_t& choix) {
+    affiche_resp();
+    saisie_validee(console, CHOIX_MENU, choix);
+}
+
+void global_resp(Console& console) {
+    // The tables live here for the whole session; their rows are not cleared.
+    TableArticles articles;
+    TableClients clients;
+    articles.nb_articles =
+        chargementArticles(articles.ref, articles.poids, articles.volume, articles.prix, CAPACITE);
+    clients.nb_clients = charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE);
+    for (;;) {
+        std::int32_t choix = CHOIX_MIN;
+        menu_resp(console, choix);
+        if (choix == CHOIX_QUITTER) {
+            sauvegarder_et_quitter(articles, clients);
+            return;
+        }
+        if (choix == CHOIX_MIN)
+            afficher("Veuillez entrer un choix valide ! \n");
+        else
+            executer_choix(console, choix, articles, clients);
+    }
+}
+
+}  // namespace boutique
