@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto DELAI = 10s;
+constexpr std::string_view INVITE_INTERFACE = "Vous choisissez l'interface n°: ";
+constexpr std::string_view INVITE_MDP = "Entrer le mot de passe responsable : ";
+constexpr std::string_view BIENVENUE = "|| Mot de passe correct, bienvenue patron ! ||";
+constexpr std::string_view INVITE_MENU = "Vous choisissez: ";
+
+// The program on the slave side of a pseudo-terminal, in a fresh folder whose donnee/
+// holds the password "secret" shifted by 1. The test keeps the slave open too, so it can
+// read the terminal's settings at any time, also after the program has ended.
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char modele[] = "/tmp/boutique-pty-XXXXXX";
+        ASSERT_NE(::mkdtemp(modele), nullptr);
+        dossier_ = modele;
+        fs::create_directory(dossier_ / "donnee");
+        std::ofstream(dossier_ / "donnee/mdp.txt", std::ios::binary) << "tfdsfu 1";
+        ASSERT_EQ(::openpty(&maitre_, &esclave_, nullptr, nullptr, nullptr), 0);
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0)
+            lancer_enfant();
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !termine_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(maitre_);
+        ::close(esclave_);
+        fs::remove_all(dossier_);
+    }
+
+    [[noreturn]] void lancer_enfant() {
+        ::setsid();
+        ::ioctl(esclave_, TIOCSCTTY, 0);
+        ::dup2(esclave_, 0);
+        ::dup2(esclave_, 1);
+        ::dup2(esclave_, 2);
+        ::close(maitre_);
+        ::close(esclave_);
+        if (::chdir(dossier_.c_str()) != 0)
+            ::_exit(126);
+        char programme[] = BOUTIQUE_PTY_PROGRAMME;
+        char* argv[] = {programme, nullptr};
+        char chemin[] = "PATH=/usr/bin:/bin";
+        char* envp[] = {chemin, nullptr};
+        ::execve(programme, argv, envp);
+        ::_exit(127);
+    }
+
+    // Reads the terminal until texte appears after the cursor; returns where it starts
+    // and moves the cursor past it.
+    std::size_t attendre(std::string_view texte) {
+        auto limite = std::chrono::steady_clock::now() + DELAI;
+        for (;;) {
+            std::size_t trouve = sortie_.find(texte, curseur_);
+            if (trouve != std::string::npos) {
+                curseur_ = trouve + texte.size();
+                return trouve;
+            }
+            auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                limite - std::chrono::steady_clock::now());
+            pollfd p{maitre_, POLLIN, 0};
+            if (reste.count() <= 0 || ::poll(&p, 1, static_cast<int>(reste.count())) <= 0) {
+                ADD_FAILURE() << "not seen: \"" << texte << "\"\nscreen so far:\n" << sortie_;
+                return std::string::npos;
+            }
+            char tampon[4096];
+            ssize_t n = ::read(maitre_, tampon, sizeof tampon);
+            if (n <= 0) {
+                ADD_FAILURE() << "terminal closed before \"" << texte << "\"";
+                return std::string::npos;
+            }
+            sortie_.append(tampon, static_cast<std::size_t>(n));
+        }
+    }
+
+    void taper(std::string_view touches) {
+        ASSERT_EQ(::write(maitre_, touches.data(), touches.size()),
+                  static_cast<ssize_t>(touches.size()));
+    }
+
+    bool echo_actif() const {
+        termios t{};
+        EXPECT_EQ(::tcgetattr(esclave_, &t), 0);
+        return (t.c_lflag & ECHO) != 0;
+    }
+
+    // Waits for the program's end and returns its wait status.
+    int fin() {
+        auto limite = std::chrono::steady_clock::now() + DELAI;
+        int statut = 0;
+        while (::waitpid(pid_, &statut, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limite) {
+                ADD_FAILURE() << "the program did not end";
+                return -1;
+            }
+            ::usleep(10000);
+        }
+        termine_ = true;
+        return statut;
+    }
+
+    // Up to the password prompt, with the echo seen on while the interface is chosen.
+    void jusqu_au_mot_de_passe() {
+        attendre(INVITE_INTERFACE);
+        EXPECT_TRUE(echo_actif());
+        taper("1\n");
+        attendre("1\r\n");
+        attendre(INVITE_MDP);
+    }
+
+    fs::path dossier_;
+    int maitre_ = -1;
+    int esclave_ = -1;
+    pid_t pid_ = -1;
+    bool termine_ = false;
+    std::string sortie_;
+    std::size_t curseur_ = 0;
+};
+
+TEST_F(Terminal, MotDePasseInvisiblePuisEchoRetabli) {
+    jusqu_au_mot_de_passe();
+    EXPECT_FALSE(echo_actif());
+    std::size_t apres_invite = curseur_;
+    taper("secret\n");
+    std::size_t banniere = attendre(BIENVENUE);
+    // Only the line feed comes back, so the banner starts on a fresh line.
+    EXPECT_EQ(sortie_.substr(apres_invite, banniere - apres_invite),
+              "\r\n+--------------------------------------------+\r\n");
+    attendre(INVITE_MENU);
+    EXPECT_TRUE(echo_actif());
+    std::size_t apres_menu = curseur_;
+    taper("12\n");
+    attendre("Au revoir !");
+    EXPECT_EQ(sortie_.substr(apres_menu, 4), "12\r\n");
+    int statut = fin();
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_EQ(sortie_.find("secret"), std::string::npos);
+    EXPECT_TRUE(echo_actif());
+}
+
+TEST_F(Terminal, NouveauMotEtConfirmationInvisibles) {
+    jusqu_au_mot_de_passe();
+    taper("secret\n");
+    attendre(INVITE_MENU);
+    taper("11\n");
+    attendre("Si oui, entrez 0 et sinon entrez 1\r\n");
+    taper("0\n");
+    attendre("0\r\n");
+    attendre("SEULEMENT DES LETTRES\r\n\t");
+    EXPECT_FALSE(echo_actif());
+    taper("Neuf\n");
+    attendre("\r\nVeuillez entrer à nouveau le mot de passe.\r\n\t");
+    EXPECT_FALSE(echo_actif());
+    taper("Neuf\n");
+    attendre("\r\n\t Veuillez entrer le nouveau décalage\r\n");
+    EXPECT_TRUE(echo_actif());
+    taper("2\n");
+    attendre("2\r\n\t Mot de passe modifié !\r\n");
+    attendre(INVITE_MENU);
+    EXPECT_TRUE(echo_actif());
+    taper("12\n");
+    attendre("Au revoir !");
+    int statut = fin();
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_EQ(sortie_.find("Neuf"), std::string::npos);
+    std::ifstream f(dossier_ / "donnee/mdp.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "Pgwh 2");
+}
+
+// Ctrl-D at the start of a line ends the input while the echo is off.
+TEST_F(Terminal, FinDEntreePendantLaSaisieCachee) {
+    jusqu_au_mot_de_passe();
+    EXPECT_FALSE(echo_actif());
+    taper("\x04");
+    int statut = fin();
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_TRUE(echo_actif());
+}
+
+TEST_F(Terminal, FinDEntreePendantLeNouveauMot) {
+    jusqu_au_mot_de_passe();
+    taper("secret\n");
+    attendre(INVITE_MENU);
+    taper("11 0\n");
+    attendre("SEULEMENT DES LETTRES\r\n\t");
+    EXPECT_FALSE(echo_actif());
+    taper("\x04");
+    int statut = fin();
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_TRUE(echo_actif());
+    std::ifstream f(dossier_ / "donnee/mdp.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "tfdsfu 1");
+}
+
+struct CasSignal {
+    const char* nom;
+    int numero;
+    const char* touche;  // sent through the terminal, else by kill
+};
+
+class SignalPendantLaSaisie : public Terminal, public ::testing::WithParamInterface<CasSignal> {};
+
+// The program dies of the signal, as without the hidden read, but the echo is back.
+TEST_P(SignalPendantLaSaisie, TerminalRestaureEtMortDuSignal) {
+    const CasSignal& cas = GetParam();
+    jusqu_au_mot_de_passe();
+    EXPECT_FALSE(echo_actif());
+    taper("sec");
+    if (cas.touche != nullptr)
+        taper(cas.touche);
+    else
+        ::kill(pid_, cas.numero);
+    int statut = fin();
+    EXPECT_TRUE(WIFSIGNALED(statut)) << statut;
+    if (WIFSIGNALED(statut)) {
+        EXPECT_EQ(WTERMSIG(statut), cas.numero);
+    }
+    EXPECT_TRUE(echo_actif());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SignalPendantLaSaisie,
+                         ::testing::Values(CasSignal{"CtrlC", SIGINT, "\x03"},
+                                           CasSignal{"Terminaison", SIGTERM, nullptr},
+                                           CasSignal{"Raccrochage", SIGHUP, nullptr}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
