@@ -1,0 +1,129 @@
+#include "arbre.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "difference.h"
+
+namespace harnais {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* nom_genre(Genre g) {
+    switch (g) {
+    case Genre::Fichier:
+        return "fichier";
+    case Genre::Dossier:
+        return "dossier";
+    case Genre::Autre:
+        break;
+    }
+    return "ni fichier ni dossier";
+}
+
+bool lire_fichier(const fs::path& chemin, std::string& contenu) {
+    std::ifstream flux(chemin, std::ios::binary);
+    if (!flux)
+        return false;
+    std::ostringstream tout;
+    tout << flux.rdbuf();
+    contenu = tout.str();
+    return !flux.bad();
+}
+
+// Indents a nested report by two more blanks.
+std::string decaler(const std::string& texte) {
+    std::string sortie;
+    std::size_t debut = 0;
+    while (debut < texte.size()) {
+        std::size_t fin = texte.find('\n', debut);
+        fin = fin == std::string::npos ? texte.size() : fin + 1;
+        sortie += "  " + texte.substr(debut, fin - debut);
+        debut = fin;
+    }
+    return sortie;
+}
+
+}  // namespace
+
+bool lire_arbre(const fs::path& racine, Arbre& arbre, std::string& probleme) {
+    arbre.clear();
+    std::error_code ec;
+    fs::recursive_directory_iterator it(racine, ec), fin;
+    for (; !ec && it != fin; it.increment(ec)) {
+        const fs::path& chemin = it->path();
+        if (chemin.filename() == MARQUE_DOSSIER_VIDE)
+            continue;
+        Noeud noeud;
+        auto statut = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (fs::is_directory(statut))
+            noeud.genre = Genre::Dossier;
+        else if (!fs::is_regular_file(statut))
+            noeud.genre = Genre::Autre;
+        else if (!lire_fichier(chemin, noeud.contenu)) {
+            probleme = "lecture impossible : " + chemin.string();
+            return false;
+        }
+        arbre[chemin.lexically_relative(racine).generic_string()] = std::move(noeud);
+    }
+    if (ec) {
+        probleme = "parcours de " + racine.string() + " : " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool ecrire_arbre(const Arbre& arbre, const fs::path& racine, std::string& probleme) {
+    std::error_code ec;
+    fs::create_directories(racine, ec);
+    for (const auto& [relatif, noeud] : arbre) {
+        if (ec)
+            break;
+        fs::path chemin = racine / relatif;
+        if (noeud.genre == Genre::Dossier) {
+            fs::create_directories(chemin, ec);
+            continue;
+        }
+        if (noeud.genre == Genre::Autre) {
+            probleme = "ni fichier ni dossier, non copiable : " + relatif;
+            return false;
+        }
+        fs::create_directories(chemin.parent_path(), ec);
+        std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
+        flux.write(noeud.contenu.data(), static_cast<std::streamsize>(noeud.contenu.size()));
+        if (!flux.flush()) {
+            probleme = "écriture impossible : " + chemin.string();
+            return false;
+        }
+    }
+    if (ec) {
+        probleme = "création dans " + racine.string() + " : " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::string comparer_arbres(const Arbre& attendu, const Arbre& obtenu) {
+    std::string rapport;
+    for (const auto& [chemin, noeud] : attendu) {
+        auto trouve = obtenu.find(chemin);
+        if (trouve == obtenu.end())
+            rapport += "  manquant : " + chemin + "\n";
+        else if (trouve->second.genre != noeud.genre)
+            rapport += "  " + chemin + " : attendu " + nom_genre(noeud.genre) + ", obtenu " +
+                       nom_genre(trouve->second.genre) + "\n";
+        else if (noeud.genre == Genre::Fichier && trouve->second.contenu != noeud.contenu)
+            rapport += "  contenu différent : " + chemin + "\n" +
+                       decaler(difference_texte(noeud.contenu, trouve->second.contenu));
+    }
+    for (const auto& [chemin, noeud] : obtenu)
+        if (attendu.find(chemin) == attendu.end())
+            rapport += std::string("  en trop : ") + chemin + " (" + nom_genre(noeud.genre) + ")\n";
+    return rapport;
+}
+
+}  // namespace harnais

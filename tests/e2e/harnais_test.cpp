@@ -1,0 +1,177 @@
+// The harness must report faults readably and never hang or let a case leak into the
+// next: its diff, its tree comparison and its way of running a program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "arbre.h"
+#include "difference.h"
+#include "execution.h"
+
+namespace harnais {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct CasDifference {
+    const char* nom;
+    std::string attendu;
+    std::string obtenu;
+    std::vector<std::string> montre;  // every piece the report must hold
+};
+
+void PrintTo(const CasDifference& c, std::ostream* flux) { *flux << c.nom; }
+
+class HarnaisDifference : public ::testing::TestWithParam<CasDifference> {};
+
+TEST_P(HarnaisDifference, MontreLaPremiereLigneDifferenteEtLesInvisibles) {
+    const auto& c = GetParam();
+    std::string rapport = difference_texte(c.attendu, c.obtenu);
+    for (const auto& morceau : c.montre)
+        EXPECT_THAT(rapport, HasSubstr(morceau)) << rapport;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HarnaisDifference,
+    ::testing::Values(
+        CasDifference{"tabulation", "a\tb\n", "a b\n", {"ligne 1, octet 2", "«a\\tb»", "«a b»"}},
+        CasDifference{"saut_final_manquant", "x\n", "x", {"ligne 1", "«x»  [pas de saut de ligne final]"}},
+        CasDifference{"blanc_final", "x \n", "x\n", {"«x␣»", "«x»"}},
+        CasDifference{"retour_chariot", "x\r\n", "x\n", {"«x\\r»", "octet 2"}},
+        CasDifference{"troisieme_ligne", "a\nb\nc\nd\n", "a\nb\nC\nd\n",
+                      {"ligne 3", "    1 | «a»", "«c»", "«C»", "suite attendue", "    4 | «d»"}},
+        CasDifference{"texte_plus_court", "a\nb\n", "a\n", {"ligne 2", "obtenu      2 | (fin du texte)"}},
+        CasDifference{"longue_ligne", std::string(100, 'z') + "fin attendue", std::string(100, 'z') + "fin obtenue",
+                      {"octet 105", "«attendue»", "«obtenue»"}},
+        CasDifference{"octet_de_controle", "a\x01\n", "a\n", {"«a\\x01»"}},
+        CasDifference{"accent_coupe", "é1\n", "é2\n", {"octet 3", "«1»", "«2»"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(HarnaisTextesEgaux, RienAMontrer) {
+    EXPECT_EQ(difference_texte("a\tb\n\nc", "a\tb\n\nc"), "");
+    EXPECT_EQ(difference_texte("", ""), "");
+}
+
+TEST(HarnaisArbres, SignaleManquantEnTropContenuEtGenre) {
+    Arbre attendu{{"a.txt", {Genre::Fichier, "1\n"}},
+                  {"b.txt", {Genre::Fichier, "2\n"}},
+                  {"sous", {Genre::Dossier, ""}},
+                  {"d", {Genre::Fichier, ""}}};
+    Arbre obtenu{{"a.txt", {Genre::Fichier, "1\n"}},
+                 {"b.txt", {Genre::Fichier, "3\n"}},
+                 {"d", {Genre::Dossier, ""}},
+                 {"a.txt.bak", {Genre::Fichier, ""}}};
+    std::string rapport = comparer_arbres(attendu, obtenu);
+    EXPECT_THAT(rapport, HasSubstr("manquant : sous")) << rapport;
+    EXPECT_THAT(rapport, HasSubstr("en trop : a.txt.bak (fichier)")) << rapport;
+    EXPECT_THAT(rapport, HasSubstr("contenu différent : b.txt")) << rapport;
+    EXPECT_THAT(rapport, HasSubstr("«3»")) << rapport;
+    EXPECT_THAT(rapport, HasSubstr("d : attendu fichier, obtenu dossier")) << rapport;
+    EXPECT_EQ(rapport.find("a.txt\n"), std::string::npos) << "a.txt is equal: " << rapport;
+    EXPECT_EQ(comparer_arbres(attendu, attendu), "");
+}
+
+TEST(HarnaisArbres, AllerRetourSurDisqueSansLesMarquesDeDossierVide) {
+    char modele[] = "/tmp/harnais-arbre-XXXXXX";
+    ASSERT_NE(::mkdtemp(modele), nullptr);
+    fs::path racine = modele;
+    Arbre arbre{{"donnee", {Genre::Dossier, ""}},
+                {"donnee/articles.txt", {Genre::Fichier, std::string("\t 1\t  2.00\0x", 12)}},
+                {"vide", {Genre::Dossier, ""}}};
+    std::string probleme;
+    ASSERT_TRUE(ecrire_arbre(arbre, racine / "copie", probleme)) << probleme;
+    std::ofstream(racine / "copie" / "vide" / MARQUE_DOSSIER_VIDE) << "";
+    Arbre relu;
+    ASSERT_TRUE(lire_arbre(racine / "copie", relu, probleme)) << probleme;
+    EXPECT_EQ(comparer_arbres(arbre, relu), "");
+    fs::remove_all(racine);
+}
+
+// A scratch folder with one shell script to run as the program under test.
+class HarnaisExecution : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char modele[] = "/tmp/harnais-exec-XXXXXX";
+        ASSERT_NE(::mkdtemp(modele), nullptr);
+        racine_ = modele;
+        fs::create_directory(racine_ / "travail");
+        lancement_.dossier = racine_ / "travail";
+        lancement_.captures = racine_;
+    }
+    void TearDown() override { fs::remove_all(racine_); }
+
+    void script(const std::string& corps) {
+        lancement_.programme = racine_ / "programme";
+        std::ofstream(lancement_.programme) << "#!/bin/sh\n" << corps << "\n";
+        fs::permissions(lancement_.programme, fs::perms::owner_all);
+    }
+
+    fs::path racine_;
+    Lancement lancement_;
+};
+
+TEST_F(HarnaisExecution, EntreeDossierEtFluxSepares) {
+    script("pwd; cat; echo pas bien >&2; exit 3");
+    lancement_.entree = racine_ / "entree";
+    std::ofstream(lancement_.entree) << "bonjour\n";
+    Resultat r = executer(lancement_);
+    ASSERT_TRUE(r.demarre) << r.probleme;
+    EXPECT_EQ(r.sortie, fs::canonical(lancement_.dossier).string() + "\nbonjour\n");
+    EXPECT_EQ(r.erreur, "pas bien\n");
+    EXPECT_EQ(fin_en_texte(r), "3");
+}
+
+TEST_F(HarnaisExecution, SansEntreeLaLectureVoitLaFinAussitot) {
+    script("cat; echo fini");
+    Resultat r = executer(lancement_);
+    ASSERT_TRUE(r.demarre) << r.probleme;
+    EXPECT_FALSE(r.delai_depasse);
+    EXPECT_EQ(r.sortie, "fini\n");
+}
+
+TEST_F(HarnaisExecution, UnProgrammeQuiNeFinitPasEstTue) {
+    script("exec sleep 60");
+    lancement_.delai = std::chrono::milliseconds(200);
+    Resultat r = executer(lancement_);
+    ASSERT_TRUE(r.demarre) << r.probleme;
+    EXPECT_TRUE(r.delai_depasse);
+    EXPECT_EQ(r.signal, SIGKILL);
+}
+
+TEST_F(HarnaisExecution, UneMortParSignalNEstPasUnCode) {
+    script("kill -SEGV $$");
+    Resultat r = executer(lancement_);
+    ASSERT_TRUE(r.demarre) << r.probleme;
+    EXPECT_EQ(fin_en_texte(r), "signal 11");
+}
+
+TEST_F(HarnaisExecution, EnvironnementReduitAuCheminDeRecherche) {
+    lancement_.programme = "/usr/bin/env";
+    Resultat r = executer(lancement_);
+    ASSERT_TRUE(r.demarre) << r.probleme;
+    EXPECT_THAT(r.sortie, HasSubstr("PATH="));
+    std::istringstream lignes(r.sortie);
+    for (std::string ligne; std::getline(lignes, ligne);) {
+        bool permise = ligne.rfind("PATH=", 0) == 0 || ligne.rfind("ASAN_OPTIONS=", 0) == 0 ||
+                       ligne.rfind("UBSAN_OPTIONS=", 0) == 0 || ligne.rfind("LSAN_OPTIONS=", 0) == 0;
+        EXPECT_TRUE(permise) << ligne;
+    }
+}
+
+TEST_F(HarnaisExecution, ProgrammeIntrouvable) {
+    lancement_.programme = racine_ / "absent";
+    Resultat r = executer(lancement_);
+    EXPECT_FALSE(r.demarre);
+    EXPECT_THAT(r.probleme, HasSubstr("No such file"));
+}
+
+}  // namespace
+}  // namespace harnais

@@ -1,0 +1,242 @@
+// One test per folder under the cases folder: runs the real program on the case's input
+// and data, then compares its outputs, exit status and data folder with attendu/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arbre.h"
+#include "difference.h"
+#include "execution.h"
+
+namespace harnais {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cas {
+    std::string nom;
+    fs::path dossier;
+};
+
+// gtest shows the parameter of a failed test: the case's name says it all.
+void PrintTo(const Cas& cas, std::ostream* flux) { *flux << cas.nom; }
+
+bool active(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v != nullptr && std::string_view(v) == "1";
+}
+
+std::vector<Cas> lister_cas() {
+    std::vector<Cas> cas;
+    std::error_code ec;
+    for (const auto& entree : fs::directory_iterator(BOUTIQUE_E2E_CAS, ec))
+        if (entree.is_directory())
+            cas.push_back({entree.path().filename().string(), entree.path()});
+    std::sort(cas.begin(), cas.end(), [](const Cas& a, const Cas& b) { return a.nom < b.nom; });
+    return cas;
+}
+
+// Test names allow only letters, digits and '_'.
+std::string nom_de_test(const ::testing::TestParamInfo<Cas>& info) {
+    std::string nom = info.param.nom;
+    for (char& c : nom)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return nom;
+}
+
+std::string lire(const fs::path& chemin) {
+    std::ifstream flux(chemin, std::ios::binary);
+    std::ostringstream tout;
+    tout << flux.rdbuf();
+    return tout.str();
+}
+
+void ecrire(const fs::path& chemin, std::string_view contenu) {
+    std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
+    flux.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+}
+
+std::string sans_blancs_autour(std::string s) {
+    const char* blancs = " \t\r\n";
+    std::size_t debut = s.find_first_not_of(blancs);
+    if (debut == std::string::npos)
+        return {};
+    return s.substr(debut, s.find_last_not_of(blancs) - debut + 1);
+}
+
+std::string decrire_fin(const Resultat& r) {
+    std::string texte = fin_en_texte(r);
+    if (r.signal != 0)
+        texte += std::string(" (") + strsignal(r.signal) + ")";
+    return texte;
+}
+
+// The temporary folder goes away with the test, failed or not, unless asked to keep it.
+struct DossierTemporaire {
+    fs::path chemin;
+    DossierTemporaire() {
+        std::string modele = (fs::temp_directory_path() / "boutique-e2e-XXXXXX").string();
+        if (::mkdtemp(modele.data()) != nullptr)
+            chemin = modele;
+    }
+    ~DossierTemporaire() {
+        if (chemin.empty())
+            return;
+        if (active("BOUTIQUE_E2E_GARDER")) {
+            std::fprintf(stderr, "dossier gardé : %s\n", chemin.c_str());
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(chemin, ec);
+    }
+    DossierTemporaire(const DossierTemporaire&) = delete;
+    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
+};
+
+// What the run left behind, next to what the case says it started with.
+struct Constat {
+    Resultat resultat;
+    bool donnee_depart = false;
+    Arbre depart;
+    bool donnee_finale = false;
+    Arbre finale;
+};
+
+bool lire_si_present(const fs::path& racine, bool& present, Arbre& arbre) {
+    present = fs::is_directory(racine);
+    std::string probleme;
+    if (present && !lire_arbre(racine, arbre, probleme)) {
+        ADD_FAILURE() << probleme;
+        return false;
+    }
+    return true;
+}
+
+bool jouer(const Cas& cas, const fs::path& temporaire, Constat& c) {
+    fs::path travail = temporaire / "travail";
+    fs::create_directory(travail);
+    if (!lire_si_present(cas.dossier / "donnee", c.donnee_depart, c.depart))
+        return false;
+    std::string probleme;
+    if (c.donnee_depart && !ecrire_arbre(c.depart, travail / "donnee", probleme)) {
+        ADD_FAILURE() << probleme;
+        return false;
+    }
+    Lancement l;
+    l.programme = BOUTIQUE_E2E_PROGRAMME;
+    l.dossier = travail;
+    if (fs::exists(cas.dossier / "entree"))
+        l.entree = cas.dossier / "entree";
+    l.captures = temporaire;
+    c.resultat = executer(l);
+    if (!c.resultat.demarre) {
+        ADD_FAILURE() << c.resultat.probleme;
+        return false;
+    }
+    if (c.resultat.delai_depasse) {
+        ADD_FAILURE() << "délai de " << l.delai.count() << " ms dépassé : programme tué\n"
+                      << "sortie jusque-là :\n" << c.resultat.sortie;
+        return false;
+    }
+    return lire_si_present(travail / "donnee", c.donnee_finale, c.finale);
+}
+
+void comparer_flux(const char* nom, const fs::path& fichier, bool obligatoire,
+                   const std::string& obtenu, std::string& rapport) {
+    if (obligatoire && !fs::exists(fichier)) {
+        rapport += std::string(nom) + " : fichier " + fichier.string() + " manquant\n";
+        return;
+    }
+    std::string ecart = difference_texte(lire(fichier), obtenu);
+    if (!ecart.empty())
+        rapport += std::string(nom) + " différente :\n" + ecart;
+}
+
+std::string comparer(const Cas& cas, const Constat& c) {
+    fs::path attendu = cas.dossier / "attendu";
+    std::string rapport;
+    comparer_flux("sortie standard", attendu / "sortie", true, c.resultat.sortie, rapport);
+    comparer_flux("sortie d'erreur", attendu / "erreur", false, c.resultat.erreur, rapport);
+
+    std::string fin = fs::exists(attendu / "code") ? sans_blancs_autour(lire(attendu / "code")) : "0";
+    if (fin != fin_en_texte(c.resultat))
+        rapport += "fin : attendu " + fin + ", obtenu " + decrire_fin(c.resultat) + "\n";
+
+    bool present = c.donnee_depart;
+    Arbre voulu = c.depart;
+    if (fs::is_directory(attendu / "donnee") && !lire_si_present(attendu / "donnee", present, voulu))
+        return rapport;
+    if (present != c.donnee_finale)
+        rapport += std::string("donnee/ : attendu ") + (present ? "présent" : "absent") + ", obtenu " +
+                   (c.donnee_finale ? "présent" : "absent") + "\n";
+    else if (std::string ecart = comparer_arbres(voulu, c.finale); !ecart.empty())
+        rapport += "donnee/ différent :\n" + ecart;
+    return rapport;
+}
+
+// Writes what the run produced as the case's expectations; the caller reads them over.
+void enregistrer(const Cas& cas, const Constat& c) {
+    fs::path attendu = cas.dossier / "attendu";
+    fs::create_directories(attendu);
+    ecrire(attendu / "sortie", c.resultat.sortie);
+    std::error_code ec;
+    if (c.resultat.erreur.empty())
+        fs::remove(attendu / "erreur", ec);
+    else
+        ecrire(attendu / "erreur", c.resultat.erreur);
+    std::string fin = fin_en_texte(c.resultat);
+    if (fin == "0")
+        fs::remove(attendu / "code", ec);
+    else
+        ecrire(attendu / "code", fin + "\n");
+    fs::remove_all(attendu / "donnee", ec);
+    if (c.donnee_depart && !c.donnee_finale) {
+        ADD_FAILURE() << "donnee/ a disparu : attendu/ ne sait pas le dire";
+        return;
+    }
+    bool pareil = c.donnee_depart == c.donnee_finale && comparer_arbres(c.depart, c.finale).empty();
+    std::string probleme;
+    if (!pareil && !ecrire_arbre(c.finale, attendu / "donnee", probleme))
+        ADD_FAILURE() << probleme;
+}
+
+}  // namespace
+}  // namespace harnais
+
+namespace {
+
+using harnais::Cas;
+
+class e2e : public ::testing::TestWithParam<Cas> {};
+
+TEST_P(e2e, cas) {
+    using namespace harnais;
+    const Cas& cas = GetParam();
+    DossierTemporaire temporaire;
+    ASSERT_FALSE(temporaire.chemin.empty()) << "mkdtemp : " << std::strerror(errno);
+    Constat constat;
+    if (!jouer(cas, temporaire.chemin, constat))
+        return;
+    if (active("BOUTIQUE_E2E_ENREGISTRER")) {
+        enregistrer(cas, constat);
+        return;
+    }
+    std::string rapport = comparer(cas, constat);
+    if (!rapport.empty())
+        ADD_FAILURE() << "cas " << cas.dossier.string() << "\n" << rapport
+                      << "(BOUTIQUE_E2E_GARDER=1 garde le dossier de travail)";
+}
+
+INSTANTIATE_TEST_SUITE_P(, e2e, ::testing::ValuesIn(harnais::lister_cas()), harnais::nom_de_test);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(e2e);
+
+}  // namespace
