@@ -1,0 +1,125 @@
+#include <cstdint>
+#include <cstdio>
+
+#include "core_logic/client/client.h"
+#include "core_logic/client/panier.h"
+#include "interface/interface_client/interface_client.h"
+#include "interface/interface_client/lecture_cle.h"
+#include "interface/saisie/saisie.h"
+
+namespace boutique {
+
+namespace {
+
+constexpr Invite INVITE_REFERENCE{
+    .texte = "Entrez la référence de l'article : ",
+    .format = Format::Entier,
+    .regle = regles::toute,
+    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+    .repetee_apres_controle = false,
+    .videe_apres_controle = false,
+};
+constexpr std::string_view REFERENCE_INCONNUE =
+    "ERREUR : Article non trouvé. Veuillez entrer une référence valide : ";
+
+// Only a positive quantity: a negative line would lower the price and the pot.
+constexpr Invite INVITE_QUANTITE{
+    .texte = "Entrez la quantité : ",
+    .format = Format::Entier,
+    .regle = regles::positive,
+    .erreur = "ERREUR : Veuillez entrer une quantité valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+};
+
+// A line's own figures, each one single-precision product.
+struct FiguresLigne {
+    float poids;
+    float volume;
+    float prix;
+};
+
+// Warns about each limit that this line alone exceeds; the line is added regardless.
+void avertir_depassements(const FiguresLigne& l, float volume_max, float charge_max,
+                          float budget) {
+    float charge = l.poids > charge_max ? l.poids - charge_max : 0.0f;
+    float vol = l.volume > volume_max ? l.volume - volume_max : 0.0f;
+    float montant = budget > 0 && l.prix > budget ? l.prix - budget : 0.0f;
+    if (charge == 0 && vol == 0 && montant == 0)
+        return;
+    afficher("Attention : \n");
+    if (charge != 0)
+        std::printf("\tDépassement de la charge autorisée de %.2f kg \n",
+                    static_cast<double>(charge));
+    if (vol != 0)
+        std::printf("\tDépassement du volume autorisé de %.2f litres \n", static_cast<double>(vol));
+    if (montant != 0)
+        std::printf("\tDépassement du budget autorisé de %.2f euros \n",
+                    static_cast<double>(montant));
+    afficher("\n");
+}
+
+// The cart's references, then the new line's figures against the limits.
+void afficher_recap_ligne(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
+                          std::int32_t reference, std::int32_t q, float poids, float volume,
+                          float prix, const FiguresLigne& l, float pot, float volume_max,
+                          float charge_max) {
+    afficher("Contenu du panier : ");
+    for (std::int32_t i = 0; i < nb_panier; ++i)
+        std::printf("%d ", panier_ref[i]);
+    afficher("\n");
+    std::printf("Référence : %d\nQuantité : %d\n", reference, q);
+    afficher("Récap :\n");
+    afficher("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot   Cagnotte\n");
+    std::printf("%d   %d     %.2f        %.2f      %.2f     %.2f           %.2f      %.2f      "
+                "%.2f\n",
+                reference, q, static_cast<double>(poids), static_cast<double>(volume),
+                static_cast<double>(prix), static_cast<double>(l.poids),
+                static_cast<double>(l.volume), static_cast<double>(l.prix),
+                static_cast<double>(pot));
+    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(l.prix));
+    std::printf("Cagnotte totale : %.2f euros\n", static_cast<double>(pot));
+    std::printf("Volume utilise : %.2f litres\n", static_cast<double>(l.volume));
+    std::printf("Volume restant : %.2f litres\n", static_cast<double>(volume_max - l.volume));
+    std::printf("Charge Actuelle: %.2f kg\n", static_cast<double>(l.poids));
+    std::printf("Charge restante: %.2f kg\n", static_cast<double>(charge_max - l.poids));
+}
+
+}  // namespace
+
+void ajouter_article_au_panier(Console& console, std::int32_t num_session,
+                               Vue<const std::int32_t> ref, Vue<const float> poids,
+                               Vue<const float> volume, Vue<const float> prix,
+                               Vue<const std::int32_t> num_client, Vue<float> cagnotte,
+                               float volume_max, float charge_max, float budget,
+                               std::int32_t nb_articles, std::int32_t nb_clients,
+                               Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qte,
+                               std::int32_t& nb_panier) {
+    if (nb_articles <= 0) {
+        afficher("ERREUR : Aucun article disponible.\n");
+        return;
+    }
+    if (nb_panier >= CAPACITE) {
+        afficher("ERREUR : Le panier est plein.\n");
+        return;
+    }
+    std::int32_t r = lire_cle_connue(console, INVITE_REFERENCE, REFERENCE_INCONNUE,
+                                     trouver_index_article, ref, nb_articles);
+    std::int32_t q = 0;
+    saisie_validee(console, INVITE_QUANTITE, q);
+    const float fq = static_cast<float>(q);
+    const FiguresLigne l{poids[r] * fq, volume[r] * fq, prix[r] * fq};
+    avertir_depassements(l, volume_max, charge_max, budget);
+    std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
+    if (c >= 0)
+        cagnotte[c] = cagnotte_ajustee(cagnotte[c], l.prix, TAUX_CAGNOTTE);
+    panier_ref[nb_panier] = ref[r];
+    panier_qte[nb_panier] = q;
+    ++nb_panier;
+    afficher_recap_ligne(panier_ref, nb_panier, ref[r], q, poids[r], volume[r], prix[r], l,
+                         c >= 0 ? cagnotte[c] : 0.0f, volume_max, charge_max);
+}
+
+}  // namespace boutique

@@ -1,0 +1,134 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "core_logic/client/client.h"
+#include "interface/interface_client/interface_client.h"
+#include "interface/saisie/saisie.h"
+
+namespace boutique {
+
+namespace {
+
+constexpr Invite INVITE_DEDUIRE{
+    .texte = "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ",
+    .format = Format::Entier,
+    .regle = regles::zero_ou_un,
+    .erreur = "ERREUR : Veuillez entrer 1 pour Oui ou 0 pour Non : ",
+    .repetee = false,
+    .videe = false,
+};
+
+// After a refused minimum the prompt comes back behind the two refusal lines.
+constexpr Invite INVITE_MONTANT{
+    .texte = "Entrez le montant à déduire de votre cagnotte : ",
+    .format = Format::Reel,
+    .regle = regles::toute,
+    .erreur = "ERREUR : Veuillez entrer un montant valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+    .repetee_apres_controle = true,
+    .videe_apres_controle = true,
+};
+
+// The cart's price total, each line added by one single-precision fused multiply-add.
+// With avertir set, prints a budget warning after every line that leaves it above budget.
+float total_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
+                   Vue<const std::int32_t> ref, Vue<const float> prix,
+                   Vue<const std::int32_t> panier_qte, float budget, bool avertir) {
+    float total = 0;
+    for (std::int32_t i = 0; i < nb_panier; ++i) {
+        std::int32_t r = trouver_index_article(panier_ref[i], ref, CAPACITE);
+        if (r < 0)
+            continue;
+        total = std::fma(prix[r], static_cast<float>(panier_qte[i]), total);
+        if (avertir && budget > 0 && total > budget)
+            std::printf("Dépassement du budget autorisé de %.2f euros.\n",
+                        static_cast<double>(total - budget));
+    }
+    return total;
+}
+
+// Reads an amount of at least the overshoot; the minimum is checked after the read loop.
+float lire_montant(Console& console, float depassement) {
+    float montant = 0;
+    saisie_validee(console, INVITE_MONTANT, montant);
+    while (montant < depassement) {
+        afficher("ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
+                 "dû.\n");
+        std::printf("Montant minimum à déduire pour payer : %.2f\n",
+                    static_cast<double>(depassement));
+        saisie_validee(console, INVITE_MONTANT, montant, Depart::ApresControle);
+    }
+    return montant;
+}
+
+}  // namespace
+
+std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,
+                              Vue<float> cagnotte, std::int32_t nb_clients, float montant) {
+    std::int32_t c = -1;
+    for (std::int32_t i = 0; i < nb_clients && c < 0; ++i)
+        if (num_client[i] == num)
+            c = i;
+    if (c < 0) {
+        afficher("Client non trouvé. Impossible de déduire la cagnotte.\n");
+        return -1;
+    }
+    if (cagnotte[c] < montant) {
+        afficher("Cagnotte insuffisante. Impossible de déduire la cagnotte.\n");
+        return -1;
+    }
+    cagnotte[c] -= montant;
+    afficher("Montant déduit de la cagnotte avec succès.\n");
+    return 0;
+}
+
+void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
+                         std::int32_t nb_panier, Vue<const std::int32_t> ref,
+                         Vue<const float> prix, Vue<const std::int32_t> panier_qte,
+                         Vue<float> cagnotte, float budget, std::int32_t num_session,
+                         Vue<const std::int32_t> num_client, std::int32_t nb_clients,
+                         Vue<const std::int32_t> etat) {
+    const float total = total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, false);
+    const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
+    if (c < 0)
+        return;
+    // Only the value 1 suspends a card; any other stored state counts as active.
+    const bool suspendue = etat[c] == ETAT_SUSPENDU;
+    if (suspendue)
+        afficher("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n");
+    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(total));
+    if (budget > 0)
+        std::printf("Budget : %.2f euros\n", static_cast<double>(budget));
+    const bool depasse = budget > 0 && total > budget;
+    const float depassement = total - budget;
+    if (depasse && cagnotte[c] < depassement) {
+        afficher("Attention : ");
+        total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
+        afficher("Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
+                 "pour la déduire et payer\n");
+        std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+    }
+    const float couvert = budget + cagnotte[c];
+    if (!(depasse && total < couvert))
+        return;
+    afficher("Attention : ");
+    total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
+    afficher("Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
+             "payer.\n");
+    std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+    if (suspendue)
+        return;
+    std::int32_t reponse = 0;
+    saisie_validee(console, INVITE_DEDUIRE, reponse);
+    if (reponse == 0)
+        return;
+    const float montant = lire_montant(console, depassement);
+    if (deduire_cagnotte(num_session, num_client, cagnotte, nb_clients, montant) == 0)
+        afficher("Le montant a été déduit de votre cagnotte.\n");
+    std::printf("Il vous reste %.2f euros dans votre cagnotte.\n",
+                static_cast<double>(cagnotte[c]));
+}
+
+}  // namespace boutique

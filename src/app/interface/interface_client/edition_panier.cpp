@@ -1,0 +1,105 @@
+#include <cstdint>
+
+#include "core_logic/client/client.h"
+#include "core_logic/client/panier.h"
+#include "interface/interface_client/interface_client.h"
+#include "interface/interface_client/lecture_cle.h"
+#include "interface/saisie/saisie.h"
+
+namespace boutique {
+
+namespace {
+
+constexpr std::string_view PAS_DANS_LE_PANIER =
+    "Article non trouvé dans le panier. Veuillez entrer une référence valide : ";
+
+constexpr Invite INVITE_REFERENCE_SUPPRESSION{
+    .texte = "Entrez la référence de l'article à supprimer : ",
+    .format = Format::Entier,
+    .regle = regles::toute,
+    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+    .repetee_apres_controle = false,
+    .videe_apres_controle = false,
+};
+
+constexpr Invite INVITE_REFERENCE_QUANTITE{
+    .texte = "Entrez la référence de l'article : ",
+    .format = Format::Entier,
+    .regle = regles::toute,
+    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+    .repetee_apres_controle = false,
+    .videe_apres_controle = false,
+};
+
+constexpr Invite INVITE_NOUVELLE_QUANTITE{
+    .texte = "Entrez la quantité : ",
+    .format = Format::Entier,
+    .regle = regles::positive,
+    .erreur = "ERREUR : Veuillez entrer une quantité valide (nombre) : ",
+    .repetee = false,
+    .videe = true,
+};
+
+// An empty cart holds no reference the prompt could ever accept.
+bool refuser_panier_vide(std::int32_t nb_panier) {
+    if (nb_panier > 0)
+        return false;
+    afficher("ERREUR : Le panier est vide.\n");
+    return true;
+}
+
+}  // namespace
+
+void supprimer_article_du_panier(Console& console, Vue<std::int32_t> panier_ref,
+                                 Vue<std::int32_t> panier_qte, std::int32_t& nb_panier,
+                                 Vue<float> cagnotte, std::int32_t num_session,
+                                 Vue<const std::int32_t> num_client, std::int32_t nb_clients,
+                                 Vue<const std::int32_t> ref, Vue<const float> prix) {
+    if (refuser_panier_vide(nb_panier))
+        return;
+    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_SUPPRESSION, PAS_DANS_LE_PANIER,
+                                         trouver_index_article, panier_ref, nb_panier);
+    supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[ligne], num_session,
+                      num_client, nb_clients, ref, prix, cagnotte);
+    afficher("Article supprimé du panier avec succès.\n");
+}
+
+void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> panier_ref,
+                                      Vue<std::int32_t> panier_qte, const std::int32_t& nb_panier,
+                                      Vue<float> cagnotte, std::int32_t num_session,
+                                      Vue<const float> prix, Vue<const std::int32_t> ref,
+                                      std::int32_t nb_clients,
+                                      Vue<const std::int32_t> num_client) {
+    if (refuser_panier_vide(nb_panier))
+        return;
+    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_QUANTITE, PAS_DANS_LE_PANIER,
+                                         trouver_index_article, panier_ref, nb_panier);
+    std::int32_t n = 0;
+    saisie_validee(console, INVITE_NOUVELLE_QUANTITE, n);
+    std::int32_t r = trouver_index_article(panier_ref[ligne], ref, CAPACITE);
+    std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
+    if (r >= 0 && c >= 0) {
+        // The difference of the quantities is taken first, in single precision.
+        const float d =
+            (static_cast<float>(panier_qte[ligne]) - static_cast<float>(n)) * prix[r];
+        cagnotte[c] = cagnotte_ajustee(cagnotte[c], -d, TAUX_CAGNOTTE);
+    }
+    panier_qte[ligne] = n;
+    afficher("Quantité modifiée avec succès.\n");
+}
+
+void reinitialiser_panier(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qte,
+                          std::int32_t& nb_panier, Vue<float> cagnotte, std::int32_t num_session,
+                          Vue<const std::int32_t> num_client, std::int32_t nb_clients,
+                          Vue<const std::int32_t> ref, Vue<const float> prix) {
+    // First line first, each reversal rounded on its own.
+    while (nb_panier > 0)
+        supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[0], num_session,
+                          num_client, nb_clients, ref, prix, cagnotte);
+}
+
+}  // namespace boutique
