@@ -1,0 +1,251 @@
+#!/bin/bash
+# Saves under faults: runs the real program on a small data folder, breaks the folder or
+# one system call of a save, and checks what the user and the disk are left with.
+#
+#   fautes.sh BOUTIQUE CASE     run one case (exit 77 = skipped)
+#   fautes.sh BOUTIQUE --list   print the case names
+#
+# Each case checks: exit status 0; the failing saver's message on standard error (and
+# nothing else there); no success line for that file, the others' lines present; every
+# data file byte for byte as it was; no temporary file left; "Au revoir !" last.
+set -u
+
+BOUTIQUE=${1:?program path}
+CAS=${2:?case name or --list}
+SAUT=77
+
+# name | interface | breakage | expected failures (a = catalogue, c = customers)
+# Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
+# take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
+# fails that call of F's save through strace.
+CAS_TABLE='
+resp_dossier_absent         resp   absent                 ac
+client_dossier_absent       client absent                 c
+resp_dossier_lecture_seule  resp   dossier_ro             ac
+client_dossier_lecture_seule client dossier_ro            c
+resp_articles_lecture_seule resp   fichier_ro:articles    a
+resp_clients_lecture_seule  resp   fichier_ro:client      c
+client_clients_lecture_seule client fichier_ro:client     c
+resp_articles_repertoire    resp   repertoire:articles    a
+resp_clients_repertoire     resp   repertoire:client      c
+resp_articles_open          resp   openat:EACCES:articles a
+resp_articles_write         resp   write:ENOSPC:articles  a
+resp_articles_fsync         resp   fsync:EIO:articles     a
+resp_articles_close         resp   close:EIO:articles     a
+resp_articles_fchmod        resp   fchmod:EPERM:articles  a
+resp_articles_link          resp   link:EMLINK:articles   a
+resp_articles_rename        resp   rename:EXDEV:articles  a
+resp_clients_open           resp   openat:EMFILE:client   c
+resp_clients_write          resp   write:EIO:client       c
+resp_clients_fsync          resp   fsync:EIO:client       c
+resp_clients_close          resp   close:EIO:client       c
+resp_clients_link           resp   link:EMLINK:client     c
+resp_clients_rename         resp   rename:EROFS:client    c
+client_clients_open         client openat:EACCES:client   c
+client_clients_write        client write:ENOSPC:client    c
+client_clients_fsync        client fsync:EIO:client       c
+client_clients_close        client close:EIO:client       c
+client_clients_link         client link:EMLINK:client     c
+client_clients_rename       client rename:EXDEV:client    c
+'
+
+if [ "$CAS" = --list ]; then
+    echo "$CAS_TABLE" | awk 'NF { print $1 }'
+    exit 0
+fi
+LIGNE=$(echo "$CAS_TABLE" | awk -v n="$CAS" '$1 == n')
+[ -n "$LIGNE" ] || { echo "unknown case $CAS" >&2; exit 2; }
+read -r _ INTERFACE PANNE ECHECS <<<"$LIGNE"
+
+declare -A TEXTE_ERRNO=(
+    [EACCES]="Permission denied" [ENOSPC]="No space left on device" [EIO]="Input/output error"
+    [EMLINK]="Too many links" [EXDEV]="Invalid cross-device link" [EROFS]="Read-only file system"
+    [EMFILE]="Too many open files" [EPERM]="Operation not permitted"
+    [ENOENT]="No such file or directory" [EISDIR]="Is a directory"
+)
+
+ECHEC=0
+echouer() { echo "FAIL [$CAS]: $*" >&2; ECHEC=1; }
+
+DOSSIER=$(mktemp -d /tmp/fautes.XXXXXX)
+trap 'chmod -R u+w "$DOSSIER" 2>/dev/null; rm -rf "$DOSSIER"' EXIT
+chmod 755 "$DOSSIER"
+TRAVAIL=$DOSSIER/travail
+mkdir -p "$TRAVAIL/donnee" "$DOSSIER/origine"
+printf 'abc 0' >"$TRAVAIL/donnee/mdp.txt"
+printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n' >"$TRAVAIL/donnee/articles.txt"
+printf '7 1.50 0\n8 0.00 1\n' >"$TRAVAIL/donnee/client.txt"
+
+if [ "$INTERFACE" = resp ]; then
+    AVANT=$'1\nabc\n'
+    APRES=$'12\n'
+else
+    AVANT=$'2\n7\n0\n10\n10\n'
+    APRES=$'9\n'
+fi
+
+# Root passes every permission check, so the program runs as an ordinary user there.
+LANCEUR=()
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "setpriv missing: skipped"; exit $SAUT; }
+    LANCEUR=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+
+fichier_de() { [ "$1" = articles ] && echo articles.txt || echo client.txt; }
+ERREUR_ATTENDUE=""
+message_de() {  # saver message for file key $1 and errno name $2
+    if [ "$1" = a ]; then printf '\n Problème ouverture ficher\n'
+    else printf 'fopen: %s\n' "${TEXTE_ERRNO[$2]}"; fi
+}
+
+STRACE=()
+case "$PANNE" in
+absent)
+    ERREUR_ATTENDUE=$( { [[ $ECHECS == *a* ]] && message_de a ENOENT; message_de c ENOENT; }; echo x)
+    ;;
+dossier_ro)
+    chmod 555 "$TRAVAIL/donnee"
+    ERREUR_ATTENDUE=$( { [[ $ECHECS == *a* ]] && message_de a EACCES; message_de c EACCES; }; echo x)
+    ;;
+fichier_ro:*)
+    F=$(fichier_de "${PANNE#*:}")
+    chmod 444 "$TRAVAIL/donnee/$F"
+    ERREUR_ATTENDUE=$(message_de "${ECHECS:0:1}" EACCES; echo x)
+    ;;
+repertoire:*)
+    F=$(fichier_de "${PANNE#*:}")
+    rm "$TRAVAIL/donnee/$F"
+    mkdir "$TRAVAIL/donnee/$F"
+    printf 'kept\n' >"$TRAVAIL/donnee/$F/dedans"
+    # The loader reports it too, before anything else.
+    ERREUR_ATTENDUE=$(printf 'fopen: Is a directory\n'; message_de "${ECHECS:0:1}" EISDIR; echo x)
+    ;;
+*:*:*)
+    command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
+    IFS=: read -r APPEL NUMERO CLE <<<"$PANNE"
+    ERREUR_ATTENDUE=$(message_de "${ECHECS:0:1}" "$NUMERO"; echo x)
+    ;;
+esac
+ERREUR_ATTENDUE=${ERREUR_ATTENDUE%x}
+[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$TRAVAIL"
+# The starting state, kept aside for the byte-for-byte comparison.
+cp -a "$TRAVAIL/donnee" "$DOSSIER/origine/"
+
+executer() {  # runs the program with stdin from $1, extra strace args in STRACE
+    local entree=$1
+    (cd "$TRAVAIL" && "${STRACE[@]}" "${LANCEUR[@]}" "$BOUTIQUE" <"$entree" \
+        >"$DOSSIER/sortie" 2>"$DOSSIER/erreur")
+}
+
+printf '%s%s' "$AVANT" "$APRES" >"$DOSSIER/entree"
+case "$PANNE" in
+absent)
+    # The folder goes while the program waits at its menu, after both loads.
+    mkfifo "$DOSSIER/tube"
+    (cd "$TRAVAIL" && exec "${LANCEUR[@]}" "$BOUTIQUE" <"$DOSSIER/tube" >"$DOSSIER/sortie" 2>"$DOSSIER/erreur") &
+    PID=$!
+    exec 3>"$DOSSIER/tube"
+    printf '%s' "$AVANT" >&3
+    for _ in $(seq 200); do
+        grep -q 'Vous choisissez: ' "$DOSSIER/sortie" 2>/dev/null && break
+        sleep 0.05
+    done
+    rm -rf "$TRAVAIL/donnee"
+    printf '%s' "$APRES" >&3
+    exec 3>&-
+    wait "$PID"
+    CODE=$?
+    ;;
+*:*:*)
+    # A first traced run finds which call of that name belongs to the save of the file;
+    # the second run fails exactly that one.
+    F=$(fichier_de "$CLE")
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,link,rename,unlink)
+    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
+    executer "$DOSSIER/entree"
+    rm -rf "$TRAVAIL/donnee"
+    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    RANG=$(awk -v appel="$APPEL" -v f="donnee/$F" '
+        {
+            sub(/^[0-9]+ +/, "")
+            nom = $0; sub(/\(.*/, "", nom)
+            if (nom == appel) ++compte
+            if (nom == "openat" && index($0, "\"" f ".tmp-") && !ouvert) {
+                ouvert = 1; fd = $0; sub(/.*= /, "", fd)
+                if (appel == "openat") { print compte; exit }
+                next
+            }
+            if (!ouvert || nom != appel) next
+            if (appel == "link" && index($0, "link(\"" f "\"")) { print compte; exit }
+            if (appel == "rename" && index($0, "rename(\"" f ".tmp-")) { print compte; exit }
+            if (index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) { print compte; exit }
+        }' "$DOSSIER/sonde")
+    [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL" -e inject="$APPEL":error="$NUMERO":when="$RANG")
+    executer "$DOSSIER/entree"
+    CODE=$?
+    grep -q INJECTED "$DOSSIER/trace" || echouer "the fault was not injected"
+    ;;
+*)
+    executer "$DOSSIER/entree"
+    CODE=$?
+    ;;
+esac
+
+[ "$CODE" = 0 ] || echouer "exit status $CODE"
+ERREUR_LUE=$(cat "$DOSSIER/erreur"; echo x)
+ERREUR_LUE=${ERREUR_LUE%x}
+[ "$ERREUR_LUE" = "$ERREUR_ATTENDUE" ] ||
+    echouer "standard error: expected $(printf '%q' "$ERREUR_ATTENDUE"), got $(printf '%q' "$ERREUR_LUE")"
+
+if [ "$INTERFACE" = resp ]; then
+    for cle in a c; do
+        [ $cle = a ] && ligne='Sauvegarde des articles effectuée.' || ligne='Sauvegarde des clients effectuée.'
+        n=$(grep -c -F -- "$ligne" "$DOSSIER/sortie")
+        if [[ $ECHECS == *$cle* ]]; then
+            [ "$n" = 0 ] || echouer "success line printed for a failed save: $ligne"
+        else
+            [ "$n" = 1 ] || echouer "success line missing: $ligne"
+        fi
+    done
+fi
+[ "$(tail -c 12 "$DOSSIER/sortie")" = "Au revoir !" ] || echouer "output does not end with Au revoir !"
+
+if [ "$PANNE" = absent ]; then
+    [ ! -e "$TRAVAIL/donnee" ] || echouer "donnee/ was created again"
+else
+    # Every file as it was; a save that succeeded wrote the same canonical bytes and kept
+    # the old version as .bak, which is the one extra file allowed.
+    for chemin in "$DOSSIER/origine/donnee"/*; do
+        nom=${chemin##*/}
+        if [ -d "$chemin" ]; then
+            diff -r "$chemin" "$TRAVAIL/donnee/$nom" >/dev/null || echouer "$nom changed"
+        else
+            cmp -s "$chemin" "$TRAVAIL/donnee/$nom" || echouer "$nom changed"
+        fi
+    done
+    for chemin in "$TRAVAIL/donnee"/*; do
+        nom=${chemin##*/}
+        [ -e "$DOSSIER/origine/donnee/$nom" ] && continue
+        case "$nom" in
+        client.txt.bak | articles.txt.bak)
+            [ "$INTERFACE" = client ] && [ "$nom" = articles.txt.bak ] &&
+                echouer "the customer interface wrote the catalogue"
+            cmp -s "$chemin" "$DOSSIER/origine/donnee/${nom%.bak}" || echouer "$nom is not the old file" ;;
+        *) echouer "file left behind: $nom" ;;
+        esac
+    done
+    for cle in a c; do
+        f=$([ $cle = a ] && echo articles.txt || echo client.txt)
+        [ "$INTERFACE" = client ] && [ $cle = a ] && continue
+        [[ $ECHECS == *$cle* ]] && continue
+        [ -f "$TRAVAIL/donnee/$f.bak" ] || echouer "$f was not replaced by its save"
+    done
+fi
+
+if [ $ECHEC != 0 ]; then
+    echo "--- stdout tail:" >&2; tail -c 300 "$DOSSIER/sortie" >&2
+    echo "--- stderr:" >&2; cat "$DOSSIER/erreur" >&2
+    exit 1
+fi
+echo "ok $CAS"
