@@ -1,9 +1,11 @@
 // Fuzz target: the four input conversions and the line discard, fed arbitrary bytes.
 //
 // Input layout: byte 0 = m; the next (m & 0x0f) bytes choose the operations in turn;
-// the rest is the text read. With both top bits of m set, the text is also repeated
-// across the end of the stream's buffer and read through a file descriptor, in step
-// with a memory stream, so the refills and the lookahead across them are exercised.
+// the rest is the text read. With the top bit of m set, the text is also read through a
+// pipe fed a few bytes per read, in step with a memory stream, so the refills and the
+// lookahead across them are exercised. With bits 4-6 all set and the first choice
+// byte's top two bits too (a slow case, kept rare), the text is read from a file in
+// whole blocks, across the end of the stream's buffer.
 //
 // Each result is checked against the C library's own conversions (strtol, strtof,
 // strtod in the C locale) on the same remaining text: same outcome, same value to the
@@ -267,8 +269,99 @@ void parcourir_memoire(const std::string& t, const unsigned char* choix, std::si
     delete[] octets;
 }
 
-// The same operations through a descriptor and through memory must agree at every step.
-void parcourir_descripteur(const std::string& motif, const unsigned char* choix, std::size_t nb_choix) {
+// Feeds a pipe in small pieces, one before each read the stream makes, so that every
+// read returns one piece and numbers are cut at every possible place.
+struct Robinet {
+    int fd_ecriture;
+    const std::string* texte;
+    std::size_t fait;
+    const unsigned char* choix;
+    std::size_t nb_choix;
+    std::size_t appels;
+};
+
+void verser(void* contexte) {
+    auto* r = static_cast<Robinet*>(contexte);
+    ++r->appels;
+    if (r->fd_ecriture < 0)
+        return;
+    if (r->fait == r->texte->size()) {
+        ::close(r->fd_ecriture);
+        r->fd_ecriture = -1;
+        return;
+    }
+    std::size_t morceau = 1 + (r->nb_choix == 0 ? 0 : r->choix[r->appels % r->nb_choix] % 5);
+    morceau = std::min(morceau, r->texte->size() - r->fait);
+    ssize_t n = ::write(r->fd_ecriture, r->texte->data() + r->fait, morceau);
+    verifier(n == static_cast<ssize_t>(morceau), "pipe write", r->fait);
+    r->fait += morceau;
+}
+
+// The same operations through a pipe and through memory must agree at every step.
+void parcourir_descripteur(const std::string& t, const unsigned char* choix, std::size_t nb_choix) {
+    int tube[2];
+    if (::pipe(tube) != 0)
+        return;
+    Robinet robinet{tube[1], &t, 0, choix, nb_choix, 0};
+    Flux par_fd(tube[0], verser, &robinet);
+    Flux en_memoire{std::string_view(t)};
+    for (std::size_t i = 0; i < 200000; ++i) {
+        unsigned char c = nb_choix == 0 ? static_cast<unsigned char>(i) : choix[i % nb_choix];
+        switch (c % 6) {
+        case 0: {
+            std::int32_t a = 1, b = 1;
+            verifier(boutique::lire_entier(par_fd, a) == boutique::lire_entier(en_memoire, b) && a == b,
+                     "descriptor integer", i);
+            break;
+        }
+        case 1: {
+            float a = 1, b = 1;
+            verifier(boutique::lire_reel(par_fd, a) == boutique::lire_reel(en_memoire, b) && memes_bits(a, b),
+                     "descriptor float", i);
+            break;
+        }
+        case 2: {
+            double a = 1, b = 1;
+            verifier(boutique::lire_double(par_fd, a) == boutique::lire_double(en_memoire, b) &&
+                         memes_bits(a, b),
+                     "descriptor double", i);
+            break;
+        }
+        case 3: {
+            std::array<char, 21> a{}, b{};
+            std::size_t la = 0, lb = 0;
+            verifier(boutique::lire_mot(par_fd, a, la) == boutique::lire_mot(en_memoire, b, lb) && la == lb &&
+                         a == b,
+                     "descriptor word", i);
+            break;
+        }
+        case 4:
+            boutique::vider_ligne(par_fd);
+            boutique::vider_ligne(en_memoire);
+            break;
+        default:
+            verifier(boutique::sauter_blancs(par_fd) == boutique::sauter_blancs(en_memoire), "descriptor skip", i);
+            break;
+        }
+        int a = par_fd.regarder();
+        int b = en_memoire.regarder();
+        verifier(a == b, "descriptor next character", i);
+        if (b == Flux::FIN)
+            break;
+        if (i % 7 == 6) {
+            par_fd.lire();
+            en_memoire.lire();
+        }
+    }
+    verifier(!par_fd.en_erreur() && robinet.appels >= 1, "descriptor reads", 0);
+    if (robinet.fd_ecriture >= 0)
+        ::close(robinet.fd_ecriture);
+    ::close(tube[0]);
+}
+
+// The same operations through a file read in 64 KiB blocks and through memory must
+// agree at every step, around the first refill of a full buffer.
+void parcourir_fichier(const std::string& motif, const unsigned char* choix, std::size_t nb_choix) {
     if (motif.empty())
         return;
     // One long first line, discarded at once by both streams, brings the repeated text
@@ -359,7 +452,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const unsigned char* choix = donnees + 1;
     std::string texte(reinterpret_cast<const char*>(donnees + 1 + nb_choix), taille - 1 - nb_choix);
     parcourir_memoire(texte, choix, nb_choix);
-    if ((m & 0xc0) == 0xc0)
+    if (m & 0x80)
         parcourir_descripteur(texte, choix, nb_choix);
+    if ((m & 0x70) == 0x70 && nb_choix > 0 && (choix[0] & 0xc0) == 0xc0)
+        parcourir_fichier(texte, choix, nb_choix);
     return 0;
 }
