@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang++ and runs each for a while from its seed corpus.
+#   fuzz/lancer.sh [SECONDS [WORKERS]]    (default 30 s, 1 worker)
+# The corpus grown during the run stays in a temporary folder; a crash leaves its input
+# there too, and the run fails. Needs clang++ (libFuzzer).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+duree=${1:-30}
+ouvriers=${2:-1}
+
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBOUTIQUE_FUZZ=ON -DBOUTIQUE_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target fuzz_conversions fuzz_chargeurs
+
+travail=$(mktemp -d /tmp/boutique-fuzz.XXXXXX)
+echec=0
+for cible in conversions chargeurs; do
+  mkdir -p "$travail/$cible/corpus"
+  options=(-max_total_time="$duree" -print_final_stats=1 -artifact_prefix="$travail/$cible/"
+           -max_len=4096 -timeout=10)
+  # The loaders report unreadable records on standard error at every run.
+  [ "$cible" = chargeurs ] && options+=(-close_fd_mask=2)
+  if [ "$ouvriers" -gt 1 ]; then options+=(-jobs="$ouvriers" -workers="$ouvriers"); fi
+  if ! (cd "$travail/$cible" && "$OLDPWD/build-fuzz/fuzz/fuzz_$cible" "${options[@]}" \
+        corpus "$OLDPWD/fuzz/corpus/$cible" >journal 2>&1); then
+    echo "fuzz_$cible: failure, see $travail/$cible/journal" >&2
+    tail -n 30 "$travail/$cible/journal" >&2
+    echec=1
+    continue
+  fi
+  printf 'fuzz_%s: ' "$cible"
+  cat "$travail/$cible"/journal "$travail/$cible"/fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+[[:space:]]+DONE' | tail -n 1 || true
+done
+[ "$echec" = 0 ] && rm -rf "$travail"
+exit "$echec"
