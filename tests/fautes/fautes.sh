@@ -132,8 +132,10 @@ ERREUR_ATTENDUE=${ERREUR_ATTENDUE%x}
 cp -a "$TRAVAIL/donnee" "$DOSSIER/origine/"
 
 executer() {  # runs the program with stdin from $1, extra strace args in STRACE
-    local entree=$1
-    (cd "$TRAVAIL" && "${STRACE[@]}" "${LANCEUR[@]}" "$BOUTIQUE" <"$entree" \
+    local entree=$1 environnement=()
+    # The leak checker cannot run under ptrace; a sanitized build still checks the rest.
+    [ ${#STRACE[@]} -gt 0 ] && environnement=(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    (cd "$TRAVAIL" && "${environnement[@]}" "${STRACE[@]}" "${LANCEUR[@]}" "$BOUTIQUE" <"$entree" \
         >"$DOSSIER/sortie" 2>"$DOSSIER/erreur")
 }
 
