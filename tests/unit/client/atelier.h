@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "core_logic/tables/tables.h"
 #include "interface/saisie/console.h"
@@ -67,8 +67,7 @@ Dialogue dialoguer(const std::string& entree, Ecran&& ecran) {
     (void)garde;
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], entree.data(), entree.size()),
-              static_cast<ssize_t>(entree.size()));
+    EXPECT_EQ(::write(fds[1], entree.data(), entree.size()), static_cast<ssize_t>(entree.size()));
     ::close(fds[1]);
     Dialogue d;
     {

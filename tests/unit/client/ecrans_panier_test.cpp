@@ -37,11 +37,13 @@ void modifier(Console& console, Magasin& m) {
 }
 
 constexpr std::string_view REF = "Entrez la référence de l'article : ";
-constexpr std::string_view REF_NON_NOMBRE = "ERREUR : Veuillez entrer une référence valide (nombre) : ";
+constexpr std::string_view REF_NON_NOMBRE =
+    "ERREUR : Veuillez entrer une référence valide (nombre) : ";
 constexpr std::string_view REF_INCONNUE =
     "ERREUR : Article non trouvé. Veuillez entrer une référence valide : ";
 constexpr std::string_view QTE = "Entrez la quantité : ";
-constexpr std::string_view QTE_INVALIDE = "ERREUR : Veuillez entrer une quantité valide (nombre) : ";
+constexpr std::string_view QTE_INVALIDE =
+    "ERREUR : Veuillez entrer une quantité valide (nombre) : ";
 
 struct CasAjout {
     const char* nom;
@@ -70,27 +72,27 @@ TEST_P(Ajout, LitReferenceEtQuantite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Ajout,
-    ::testing::Values(
-        CasAjout{"simple", "1001\n2\n", std::string(REF) + std::string(QTE), 1001, 2},
-        // The first reference's line is discarded whatever the lookup says.
-        CasAjout{"reste_jete_apres_la_reference", "1001 9\n2 x\n", std::string(REF) + std::string(QTE),
-                 1001, 2},
-        // After a failed lookup the next number on the same line is the next attempt.
-        CasAjout{"recherche_echouee_garde_la_ligne", "5 1001\n77 1002 3\n",
-                 std::string(REF) + std::string(REF_INCONNUE) + std::string(REF_INCONNUE) +
-                     std::string(QTE),
-                 1002, 3},
-        CasAjout{"non_nombre_apres_recherche_echouee", "5\nabc 1001\n1001\n2\n",
-                 std::string(REF) + std::string(REF_INCONNUE) + std::string(REF_NON_NOMBRE) +
-                     std::string(QTE),
-                 1001, 2},
-        CasAjout{"reference_non_nombre", "x 1001\n1002\n1\n",
-                 std::string(REF) + std::string(REF_NON_NOMBRE) + std::string(QTE), 1002, 1},
-        // Zero, negative and non-numbers are refused, each losing its line.
-        CasAjout{"quantite_strictement_positive", "1001\n0 4\n-3\nabc\n2 reste\n",
-                 std::string(REF) + std::string(QTE) + std::string(QTE_INVALIDE) +
-                     std::string(QTE_INVALIDE) + std::string(QTE_INVALIDE),
-                 1001, 2}),
+    ::testing::Values(CasAjout{"simple", "1001\n2\n", std::string(REF) + std::string(QTE), 1001, 2},
+                      // The first reference's line is discarded whatever the lookup says.
+                      CasAjout{"reste_jete_apres_la_reference", "1001 9\n2 x\n",
+                               std::string(REF) + std::string(QTE), 1001, 2},
+                      // After a failed lookup the next number on the same line is the next attempt.
+                      CasAjout{"recherche_echouee_garde_la_ligne", "5 1001\n77 1002 3\n",
+                               std::string(REF) + std::string(REF_INCONNUE) +
+                                   std::string(REF_INCONNUE) + std::string(QTE),
+                               1002, 3},
+                      CasAjout{"non_nombre_apres_recherche_echouee", "5\nabc 1001\n1001\n2\n",
+                               std::string(REF) + std::string(REF_INCONNUE) +
+                                   std::string(REF_NON_NOMBRE) + std::string(QTE),
+                               1001, 2},
+                      CasAjout{"reference_non_nombre", "x 1001\n1002\n1\n",
+                               std::string(REF) + std::string(REF_NON_NOMBRE) + std::string(QTE),
+                               1002, 1},
+                      // Zero, negative and non-numbers are refused, each losing its line.
+                      CasAjout{"quantite_strictement_positive", "1001\n0 4\n-3\nabc\n2 reste\n",
+                               std::string(REF) + std::string(QTE) + std::string(QTE_INVALIDE) +
+                                   std::string(QTE_INVALIDE) + std::string(QTE_INVALIDE),
+                               1001, 2}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(AjoutCagnotte, DouzeTrenteQuatreDepuisZeroBitPourBit) {
@@ -183,16 +185,15 @@ TEST_P(Quantite, DeplaceLaCagnotteDeLaDifference) {
     EXPECT_EQ(d.reste, "FIN\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, Quantite,
-    ::testing::Values(
-        // Unfused double arithmetic, or taking the old line back and crediting the new
-        // one, each gives another float.
-        CasQuantite{"baisse", 978.42f, 78.73f, 8, 5, -0x1.ad978ep+7f},
-        // Crediting the new line after taking the old one back would round up.
-        CasQuantite{"hausse", 57.21f, 0x1.c3df3ap+4f, 2, 7, 0x1.c6c6a6p+5f},
-        CasQuantite{"meme_quantite", 12.34f, 1.5f, 3, 3, 1.5f}),
-    [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Cas, Quantite,
+                         ::testing::Values(
+                             // Unfused double arithmetic, or taking the old line back and crediting
+                             // the new one, each gives another float.
+                             CasQuantite{"baisse", 978.42f, 78.73f, 8, 5, -0x1.ad978ep+7f},
+                             // Crediting the new line after taking the old one back would round up.
+                             CasQuantite{"hausse", 57.21f, 0x1.c3df3ap+4f, 2, 7, 0x1.c6c6a6p+5f},
+                             CasQuantite{"meme_quantite", 12.34f, 1.5f, 3, 3, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(QuantiteSaisie, NulleOuNegativeRefuseeEtReferenceHorsPanier) {
     Magasin m;
@@ -200,7 +201,8 @@ TEST(QuantiteSaisie, NulleOuNegativeRefuseeEtReferenceHorsPanier) {
     m.article(1003, 1.0f, 1.0f, 2.0f);
     m.client(SESSION, 1.0f);
     m.ligne(1001, 1);
-    auto d = dialoguer("1003 1001\n1003 1001 0 5\n-1\n4\nFIN\n", [&](Console& c) { modifier(c, m); });
+    auto d =
+        dialoguer("1003 1001\n1003 1001 0 5\n-1\n4\nFIN\n", [&](Console& c) { modifier(c, m); });
     EXPECT_EQ(d.sortie,
               std::string(REF) +
                   "Article non trouvé dans le panier. Veuillez entrer une référence valide : "
@@ -221,9 +223,10 @@ TEST(Suppression, PremiereLigneDeLaReferenceEtMessage) {
     m.ligne(1001, 1);
     m.ligne(1001, 4);
     auto d = dialoguer("1003\n1001 1002\nFIN\n", [&](Console& c) { supprimer(c, m); });
-    EXPECT_EQ(d.sortie, "Entrez la référence de l'article à supprimer : "
-                        "Article non trouvé dans le panier. Veuillez entrer une référence valide : "
-                        "Article supprimé du panier avec succès.\n");
+    EXPECT_EQ(d.sortie,
+              "Entrez la référence de l'article à supprimer : "
+              "Article non trouvé dans le panier. Veuillez entrer une référence valide : "
+              "Article supprimé du panier avec succès.\n");
     ASSERT_EQ(m.p.nb_panier, 2);
     EXPECT_EQ(m.p.panier_ref[0], 1002);
     EXPECT_EQ(m.p.panier_ref[1], 1001);

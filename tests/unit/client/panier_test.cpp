@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasCagnotte{"reprise_du_meme_montant", 0x1.3be76cp+0f, 12.34f, -TAUX_CAGNOTTE,
                     -0x1.99999ap-25f},
         // Summing in single precision would round to the next float up.
-        CasCagnotte{"somme_non_simple_precision", 75.21f, 935.11f, TAUX_CAGNOTTE,
-                    0x1.517126p+7f},
+        CasCagnotte{"somme_non_simple_precision", 75.21f, 935.11f, TAUX_CAGNOTTE, 0x1.517126p+7f},
         CasCagnotte{"montant_nul", 3.5f, 0.0f, TAUX_CAGNOTTE, 3.5f}),
     [](const auto& info) { return std::string(info.param.nom); });
 

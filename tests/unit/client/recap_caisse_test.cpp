@@ -34,7 +34,7 @@ struct CasLimite {
 class RecapLimite : public ::testing::TestWithParam<CasLimite> {};
 
 // The running totals are compared strictly with each limit, in single precision.
-TEST_P(RecapLimite, TotalFusionneComparéStrictement) {
+TEST_P(RecapLimite, TotalFusionneCompareStrictement) {
     const CasLimite& cas = GetParam();
     Magasin m;
     auto figure = [&](float v, Champ c) { return cas.champ == c ? v : 0.0f; };
@@ -50,8 +50,8 @@ TEST_P(RecapLimite, TotalFusionneComparéStrictement) {
     const float budget = cas.champ == Champ::Prix ? cas.limite : LOIN;
     auto d = dialoguer("", [&](Console&) {
         affiche_recap_panier(m.p.panier_ref, m.p.nb_panier, m.a.ref, m.a.poids, m.a.volume,
-                             m.a.prix, m.p.panier_qte, m.c.cagnotte, volume_max, charge_max,
-                             budget, SESSION, m.c.num_client, m.c.nb_clients);
+                             m.a.prix, m.p.panier_qte, m.c.cagnotte, volume_max, charge_max, budget,
+                             SESSION, m.c.num_client, m.c.nb_clients);
     });
     const std::string charge = "Charge Actuelle: ";
     const auto fin_totaux = d.sortie.find('\n', d.sortie.find(charge));
@@ -61,16 +61,15 @@ TEST_P(RecapLimite, TotalFusionneComparéStrictement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, RecapLimite,
-    ::testing::Values(
-        CasLimite{"charge_egale", Champ::Poids, TOTAL_FUSIONNE, ""},
-        CasLimite{"charge_depassee", Champ::Poids, JUSTE_EN_DESSOUS,
-                  "Attention : Dépassement de la charge autorisée de 0.00 kg.\n"},
-        CasLimite{"volume_egal", Champ::Volume, TOTAL_FUSIONNE, ""},
-        CasLimite{"volume_depasse", Champ::Volume, JUSTE_EN_DESSOUS,
-                  "Attention : Dépassement du volume autorisé de 0.00 litres.\n"},
-        CasLimite{"budget_egal", Champ::Prix, TOTAL_FUSIONNE, ""},
-        CasLimite{"budget_depasse", Champ::Prix, JUSTE_EN_DESSOUS,
-                  "Attention : Dépassement du budget autorisé de 0.00 euros.\n"}),
+    ::testing::Values(CasLimite{"charge_egale", Champ::Poids, TOTAL_FUSIONNE, ""},
+                      CasLimite{"charge_depassee", Champ::Poids, JUSTE_EN_DESSOUS,
+                                "Attention : Dépassement de la charge autorisée de 0.00 kg.\n"},
+                      CasLimite{"volume_egal", Champ::Volume, TOTAL_FUSIONNE, ""},
+                      CasLimite{"volume_depasse", Champ::Volume, JUSTE_EN_DESSOUS,
+                                "Attention : Dépassement du volume autorisé de 0.00 litres.\n"},
+                      CasLimite{"budget_egal", Champ::Prix, TOTAL_FUSIONNE, ""},
+                      CasLimite{"budget_depasse", Champ::Prix, JUSTE_EN_DESSOUS,
+                                "Attention : Dépassement du budget autorisé de 0.00 euros.\n"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(Recap, LignesProduitsEtTotaux) {
@@ -84,19 +83,20 @@ TEST(Recap, LignesProduitsEtTotaux) {
     m.ligne(1002, 1);
     auto d = dialoguer("", [&](Console&) {
         affiche_recap_panier(m.p.panier_ref, m.p.nb_panier, m.a.ref, m.a.poids, m.a.volume,
-                             m.a.prix, m.p.panier_qte, m.c.cagnotte, 100.0f, 100.0f, -1.0f,
-                             SESSION, m.c.num_client, m.c.nb_clients);
+                             m.a.prix, m.p.panier_qte, m.c.cagnotte, 100.0f, 100.0f, -1.0f, SESSION,
+                             m.c.num_client, m.c.nb_clients);
     });
-    EXPECT_EQ(d.sortie, "Contenu du panier : 1002 1001 1002 \n"
-                        "Récap :\n"
-                        "Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot\n"
-                        "1002\t 3\t 2.50\t 1.25\t 4.00\t 7.50\t 3.75\t 12.00\n"
-                        "1001\t 1\t 10.00\t 5.00\t 12.34\t 10.00\t 5.00\t 12.34\n"
-                        "1002\t 1\t 2.50\t 1.25\t 4.00\t 2.50\t 1.25\t 4.00\n"
-                        "Prix total à payer: 28.34 euros\n"
-                        "Cagnotte totale : 4.25 euros\n"
-                        "Volume utilise : 10.00 litres\n"
-                        "Charge Actuelle: 20.00 kg\n");
+    EXPECT_EQ(d.sortie,
+              "Contenu du panier : 1002 1001 1002 \n"
+              "Récap :\n"
+              "Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot\n"
+              "1002\t 3\t 2.50\t 1.25\t 4.00\t 7.50\t 3.75\t 12.00\n"
+              "1001\t 1\t 10.00\t 5.00\t 12.34\t 10.00\t 5.00\t 12.34\n"
+              "1002\t 1\t 2.50\t 1.25\t 4.00\t 2.50\t 1.25\t 4.00\n"
+              "Prix total à payer: 28.34 euros\n"
+              "Cagnotte totale : 4.25 euros\n"
+              "Volume utilise : 10.00 litres\n"
+              "Charge Actuelle: 20.00 kg\n");
 }
 
 struct Ligne {
@@ -142,14 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, Caisse,
     ::testing::Values(
         // 100 + 10.000001 rounds to 110 in float: the total is not below it.
-        CasCaisse{"budget_plus_cagnotte_arrondi", {{110.0f, 1}}, 100.0f, 10.000001f, "",
-                  "Prix total à payer: 110.00 euros\nBudget : 100.00 euros\n", 10.000001f},
+        CasCaisse{"budget_plus_cagnotte_arrondi",
+                  {{110.0f, 1}},
+                  100.0f,
+                  10.000001f,
+                  "",
+                  "Prix total à payer: 110.00 euros\nBudget : 100.00 euros\n",
+                  10.000001f},
         // 100000008 - 5 rounds to 100000000 in float, which the pot equals.
-        CasCaisse{"depassement_arrondi", {{100000008.0f, 1}}, 5.0f, 1e8f, "",
-                  "Prix total à payer: 100000008.00 euros\nBudget : 5.00 euros\n", 1e8f},
-        CasCaisse{"total_fusionne_egal_au_budget", {{39.58f, 2}, {800.93f, 6}}, TOTAL_FUSIONNE,
-                  1.0f, "", "Prix total à payer: 4884.74 euros\nBudget : 4884.74 euros\n", 1.0f},
-        CasCaisse{"total_fusionne_au_dessus", {{39.58f, 2}, {800.93f, 6}}, JUSTE_EN_DESSOUS, 1.0f,
+        CasCaisse{"depassement_arrondi",
+                  {{100000008.0f, 1}},
+                  5.0f,
+                  1e8f,
+                  "",
+                  "Prix total à payer: 100000008.00 euros\nBudget : 5.00 euros\n",
+                  1e8f},
+        CasCaisse{"total_fusionne_egal_au_budget",
+                  {{39.58f, 2}, {800.93f, 6}},
+                  TOTAL_FUSIONNE,
+                  1.0f,
+                  "",
+                  "Prix total à payer: 4884.74 euros\nBudget : 4884.74 euros\n",
+                  1.0f},
+        CasCaisse{"total_fusionne_au_dessus",
+                  {{39.58f, 2}, {800.93f, 6}},
+                  JUSTE_EN_DESSOUS,
+                  1.0f,
                   "0\n",
                   "Prix total à payer: 4884.74 euros\n"
                   "Budget : 4884.74 euros\n"
@@ -159,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Montant de votre cagnotte 1.00\n"
                   "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour "
                   "Non) : ",
-                  1.0f, "\nFIN\n"}),
+                  1.0f,
+                  "\nFIN\n"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasDeduction {
@@ -181,8 +200,8 @@ TEST_P(Deduction, PrendSeulementCeQueLaCagnotteContient) {
     m.client(5, 99.0f);
     std::int32_t resultat = 1;
     auto d = dialoguer("", [&](Console&) {
-        resultat = deduire_cagnotte(cas.num, m.c.num_client, m.c.cagnotte, m.c.nb_clients,
-                                    cas.montant);
+        resultat =
+            deduire_cagnotte(cas.num, m.c.num_client, m.c.cagnotte, m.c.nb_clients, cas.montant);
     });
     EXPECT_EQ(resultat, cas.resultat);
     EXPECT_EQ(d.sortie, cas.sortie);
@@ -195,12 +214,12 @@ constexpr const char* INSUFFISANT = "Cagnotte insuffisante. Impossible de dédui
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Deduction,
-    ::testing::Values(
-        CasDeduction{"partielle", 5, 10.0f, 0, DEDUIT, 1.0f},
-        CasDeduction{"toute_la_cagnotte", 5, 11.0f, 0, DEDUIT, 0.0f},
-        CasDeduction{"au_dela", 5, 11.01f, -1, INSUFFISANT, 11.0f},
-        CasDeduction{"client_inconnu", 9, 1.0f, -1,
-                     "Client non trouvé. Impossible de déduire la cagnotte.\n", 11.0f}),
+    ::testing::Values(CasDeduction{"partielle", 5, 10.0f, 0, DEDUIT, 1.0f},
+                      CasDeduction{"toute_la_cagnotte", 5, 11.0f, 0, DEDUIT, 0.0f},
+                      CasDeduction{"au_dela", 5, 11.01f, -1, INSUFFISANT, 11.0f},
+                      CasDeduction{"client_inconnu", 9, 1.0f, -1,
+                                   "Client non trouvé. Impossible de déduire la cagnotte.\n",
+                                   11.0f}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

@@ -41,10 +41,11 @@ TEST_P(Budget, AccepteSeulementUnFlottantFiniPositif) {
     float charge_max = 0;
     std::int32_t num = 0;
     auto d = dialoguer("3 1 " + std::string(cas.budget) + "\n77\n20 25\nFIN\n", [&](Console& c) {
-        configurer_session_client(c, m.c.num_client, m.c.nb_clients, budget, volume_max,
-                                  charge_max, num);
+        configurer_session_client(c, m.c.num_client, m.c.nb_clients, budget, volume_max, charge_max,
+                                  num);
     });
-    EXPECT_EQ(d.sortie, std::string(DEBUT) + (cas.accepte ? "" : std::string(REFUS)) + std::string(FIN));
+    EXPECT_EQ(d.sortie,
+              std::string(DEBUT) + (cas.accepte ? "" : std::string(REFUS)) + std::string(FIN));
     EXPECT_EQ(budget, cas.accepte ? std::strtod(cas.budget, nullptr) : 77.0);
     EXPECT_EQ(num, 3);
     EXPECT_EQ(volume_max, cas.accepte ? 77.0f : 20.0f);
@@ -59,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasBudget{"tres_grand", "1e300", false},
                       CasBudget{"plus_petit_flottant", "7.1e-46", true},
                       CasBudget{"arrondi_a_zero", "7e-46", false},
-                      CasBudget{"tres_petit", "1e-50", false},
-                      CasBudget{"zero", "0", false},
+                      CasBudget{"tres_petit", "1e-50", false}, CasBudget{"zero", "0", false},
                       CasBudget{"negatif", "-5", false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -72,14 +72,15 @@ TEST(Configuration, SansBudgetLeBudgetResteAMoinsUn) {
     float charge_max = 0;
     std::int32_t num = 0;
     auto d = dialoguer("4 3 0 12.5 7\nFIN\n", [&](Console& c) {
-        configurer_session_client(c, m.c.num_client, m.c.nb_clients, budget, volume_max,
-                                  charge_max, num);
+        configurer_session_client(c, m.c.num_client, m.c.nb_clients, budget, volume_max, charge_max,
+                                  num);
     });
-    EXPECT_EQ(d.sortie, "Veuillez saisir votre numéro de client : "
-                        "ERREUR : Veuillez entrer un numéro de client valide : "
-                        "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour "
-                        "Non) : " +
-                            std::string(FIN));
+    EXPECT_EQ(d.sortie,
+              "Veuillez saisir votre numéro de client : "
+              "ERREUR : Veuillez entrer un numéro de client valide : "
+              "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour "
+              "Non) : " +
+                  std::string(FIN));
     EXPECT_EQ(budget, -1.0);
     EXPECT_EQ(num, 3);
     EXPECT_EQ(volume_max, 12.5f);

@@ -42,8 +42,7 @@ struct FiguresLigne {
 };
 
 // Warns about each limit that this line alone exceeds; the line is added regardless.
-void avertir_depassements(const FiguresLigne& l, float volume_max, float charge_max,
-                          float budget) {
+void avertir_depassements(const FiguresLigne& l, float volume_max, float charge_max, float budget) {
     float charge = l.poids > charge_max ? l.poids - charge_max : 0.0f;
     float vol = l.volume > volume_max ? l.volume - volume_max : 0.0f;
     float montant = budget > 0 && l.prix > budget ? l.prix - budget : 0.0f;
@@ -73,12 +72,12 @@ void afficher_recap_ligne(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
     std::printf("Référence : %d\nQuantité : %d\n", reference, q);
     afficher("Récap :\n");
     afficher("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot   Cagnotte\n");
-    std::printf("%d   %d     %.2f        %.2f      %.2f     %.2f           %.2f      %.2f      "
-                "%.2f\n",
-                reference, q, static_cast<double>(poids), static_cast<double>(volume),
-                static_cast<double>(prix), static_cast<double>(l.poids),
-                static_cast<double>(l.volume), static_cast<double>(l.prix),
-                static_cast<double>(pot));
+    std::printf(
+        "%d   %d     %.2f        %.2f      %.2f     %.2f           %.2f      %.2f      "
+        "%.2f\n",
+        reference, q, static_cast<double>(poids), static_cast<double>(volume),
+        static_cast<double>(prix), static_cast<double>(l.poids), static_cast<double>(l.volume),
+        static_cast<double>(l.prix), static_cast<double>(pot));
     std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(l.prix));
     std::printf("Cagnotte totale : %.2f euros\n", static_cast<double>(pot));
     std::printf("Volume utilise : %.2f litres\n", static_cast<double>(l.volume));

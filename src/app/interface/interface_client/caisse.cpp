@@ -54,8 +54,9 @@ float lire_montant(Console& console, float depassement) {
     float montant = 0;
     saisie_validee(console, INVITE_MONTANT, montant);
     while (montant < depassement) {
-        afficher("ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
-                 "dû.\n");
+        afficher(
+            "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
+            "dû.\n");
         std::printf("Montant minimum à déduire pour payer : %.2f\n",
                     static_cast<double>(depassement));
         saisie_validee(console, INVITE_MONTANT, montant, Depart::ApresControle);
@@ -85,11 +86,10 @@ std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_clie
 }
 
 void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
-                         std::int32_t nb_panier, Vue<const std::int32_t> ref,
-                         Vue<const float> prix, Vue<const std::int32_t> panier_qte,
-                         Vue<float> cagnotte, float budget, std::int32_t num_session,
-                         Vue<const std::int32_t> num_client, std::int32_t nb_clients,
-                         Vue<const std::int32_t> etat) {
+                         std::int32_t nb_panier, Vue<const std::int32_t> ref, Vue<const float> prix,
+                         Vue<const std::int32_t> panier_qte, Vue<float> cagnotte, float budget,
+                         std::int32_t num_session, Vue<const std::int32_t> num_client,
+                         std::int32_t nb_clients, Vue<const std::int32_t> etat) {
     const float total = total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, false);
     const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (c < 0)
@@ -106,8 +106,9 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     if (depasse && cagnotte[c] < depassement) {
         afficher("Attention : ");
         total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
-        afficher("Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
-                 "pour la déduire et payer\n");
+        afficher(
+            "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
+            "pour la déduire et payer\n");
         std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
     }
     const float couvert = budget + cagnotte[c];
@@ -115,8 +116,9 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
         return;
     afficher("Attention : ");
     total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
-    afficher("Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
-             "payer.\n");
+    afficher(
+        "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
+        "payer.\n");
     std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
     if (suspendue)
         return;

@@ -63,8 +63,8 @@ void supprimer_article_du_panier(Console& console, Vue<std::int32_t> panier_ref,
         return;
     std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_SUPPRESSION, PAS_DANS_LE_PANIER,
                                          trouver_index_article, panier_ref, nb_panier);
-    supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[ligne], num_session,
-                      num_client, nb_clients, ref, prix, cagnotte);
+    supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[ligne], num_session, num_client,
+                      nb_clients, ref, prix, cagnotte);
     afficher("Article supprimé du panier avec succès.\n");
 }
 
@@ -72,8 +72,7 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
                                       Vue<std::int32_t> panier_qte, const std::int32_t& nb_panier,
                                       Vue<float> cagnotte, std::int32_t num_session,
                                       Vue<const float> prix, Vue<const std::int32_t> ref,
-                                      std::int32_t nb_clients,
-                                      Vue<const std::int32_t> num_client) {
+                                      std::int32_t nb_clients, Vue<const std::int32_t> num_client) {
     if (refuser_panier_vide(nb_panier))
         return;
     std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_QUANTITE, PAS_DANS_LE_PANIER,
@@ -84,8 +83,7 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
     std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (r >= 0 && c >= 0) {
         // The difference of the quantities is taken first, in single precision.
-        const float d =
-            (static_cast<float>(panier_qte[ligne]) - static_cast<float>(n)) * prix[r];
+        const float d = (static_cast<float>(panier_qte[ligne]) - static_cast<float>(n)) * prix[r];
         cagnotte[c] = cagnotte_ajustee(cagnotte[c], -d, TAUX_CAGNOTTE);
     }
     panier_qte[ligne] = n;
@@ -98,8 +96,8 @@ void reinitialiser_panier(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier
                           Vue<const std::int32_t> ref, Vue<const float> prix) {
     // First line first, each reversal rounded on its own.
     while (nb_panier > 0)
-        supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[0], num_session,
-                          num_client, nb_clients, ref, prix, cagnotte);
+        supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[0], num_session, num_client,
+                          nb_clients, ref, prix, cagnotte);
 }
 
 }  // namespace boutique

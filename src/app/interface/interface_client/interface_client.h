@@ -54,8 +54,7 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
                                       Vue<std::int32_t> panier_qte, const std::int32_t& nb_panier,
                                       Vue<float> cagnotte, std::int32_t num_session,
                                       Vue<const float> prix, Vue<const std::int32_t> ref,
-                                      std::int32_t nb_clients,
-                                      Vue<const std::int32_t> num_client);
+                                      std::int32_t nb_clients, Vue<const std::int32_t> num_client);
 
 // Empties the cart line by line, taking every line's credit back. Prints nothing.
 void reinitialiser_panier(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qte,
@@ -74,11 +73,10 @@ void affiche_recap_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
 
 // Sets the cart total against the budget and may settle an overshoot from the pot.
 void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
-                         std::int32_t nb_panier, Vue<const std::int32_t> ref,
-                         Vue<const float> prix, Vue<const std::int32_t> panier_qte,
-                         Vue<float> cagnotte, float budget, std::int32_t num_session,
-                         Vue<const std::int32_t> num_client, std::int32_t nb_clients,
-                         Vue<const std::int32_t> etat);
+                         std::int32_t nb_panier, Vue<const std::int32_t> ref, Vue<const float> prix,
+                         Vue<const std::int32_t> panier_qte, Vue<float> cagnotte, float budget,
+                         std::int32_t num_session, Vue<const std::int32_t> num_client,
+                         std::int32_t nb_clients, Vue<const std::int32_t> etat);
 
 // Takes montant from the customer's pot when it holds that much; 0 when taken, else -1.
 std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,

@@ -22,21 +22,22 @@ constexpr Invite INVITE_MENU{
 }  // namespace
 
 void affiche_client() {
-    afficher("\n"
-             "+-------------+\n"
-             "|| Bonjour ! ||\n"
-             "+-------------+\n"
-             "\n"
-             "+----------------------------------------------------------------+\n"
-             "|| Que voulez-vous faire ?\t\t\t\t\t||\n"
-             "||\t1 : Afficher le récapitulatif du panier.\t \t||\n"
-             "||\t2 : Afficher les articles disponibles.\t\t\t||\n"
-             "||\t3 : Ajouter un article au panier.   \t\t\t||\n"
-             "||\t4 : Supprimer un article du panier. \t\t\t||\n"
-             "||\t5 : Modifier la quantité d'un article du panier. \t||\n"
-             "||\t6 : Réinitialiser le panier.\t\t\t\t||\n"
-             "||\t9 : Quitter.\t\t\t\t\t\t||\n"
-             "+----------------------------------------------------------------+\n");
+    afficher(
+        "\n"
+        "+-------------+\n"
+        "|| Bonjour ! ||\n"
+        "+-------------+\n"
+        "\n"
+        "+----------------------------------------------------------------+\n"
+        "|| Que voulez-vous faire ?\t\t\t\t\t||\n"
+        "||\t1 : Afficher le récapitulatif du panier.\t \t||\n"
+        "||\t2 : Afficher les articles disponibles.\t\t\t||\n"
+        "||\t3 : Ajouter un article au panier.   \t\t\t||\n"
+        "||\t4 : Supprimer un article du panier. \t\t\t||\n"
+        "||\t5 : Modifier la quantité d'un article du panier. \t||\n"
+        "||\t6 : Réinitialiser le panier.\t\t\t\t||\n"
+        "||\t9 : Quitter.\t\t\t\t\t\t||\n"
+        "+----------------------------------------------------------------+\n");
 }
 
 void menu_client(Console& console, std::int32_t& choix) {

@@ -36,8 +36,8 @@ void avertir(bool& premier, const char* format, float depassement) {
 void afficher_avertissements(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
                              Vue<const std::int32_t> ref, Vue<const float> poids,
                              Vue<const float> volume, Vue<const float> prix,
-                             Vue<const std::int32_t> panier_qte, float volume_max,
-                             float charge_max, float budget) {
+                             Vue<const std::int32_t> panier_qte, float volume_max, float charge_max,
+                             float budget) {
     Totaux t;
     bool premier = true;
     for (std::int32_t i = 0; i < nb_panier; ++i) {
@@ -88,8 +88,8 @@ void affiche_recap_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
     std::printf("Cagnotte totale : %.2f euros\n", static_cast<double>(c >= 0 ? cagnotte[c] : 0.0f));
     std::printf("Volume utilise : %.2f litres\n", static_cast<double>(t.volume));
     std::printf("Charge Actuelle: %.2f kg\n", static_cast<double>(t.charge));
-    afficher_avertissements(panier_ref, nb_panier, ref, poids, volume, prix, panier_qte,
-                            volume_max, charge_max, budget);
+    afficher_avertissements(panier_ref, nb_panier, ref, poids, volume, prix, panier_qte, volume_max,
+                            charge_max, budget);
 }
 
 }  // namespace boutique

@@ -35,7 +35,8 @@ constexpr Invite INVITE_NUMERO{
     .repetee_apres_controle = false,
     .videe_apres_controle = false,
 };
-constexpr std::string_view NUMERO_INCONNU = "ERREUR : Veuillez entrer un numéro de client valide : ";
+constexpr std::string_view NUMERO_INCONNU =
+    "ERREUR : Veuillez entrer un numéro de client valide : ";
 
 constexpr Invite INVITE_BUDGET_OUI_NON{
     .texte = "Voulez-vous définir un budget à ne pas dépasser ? (1 pour Oui, 0 pour Non) : ",
@@ -78,37 +79,38 @@ void executer_choix(Console& console, std::int32_t choix, TableArticles& a, Tabl
                     Panier& p, const SessionClient& s) {
     const float budget = static_cast<float>(s.budget);
     switch (choix) {
-    case CHOIX_RECAP:
-        break;
-    case CHOIX_CATALOGUE:
-        affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles);
-        return;
-    case CHOIX_AJOUT:
-        ajouter_article_au_panier(console, s.num_client, a.ref, a.poids, a.volume, a.prix,
-                                  c.num_client, c.cagnotte, s.volume_max, s.charge_max, budget,
-                                  a.nb_articles, c.nb_clients, p.panier_ref, p.panier_qte,
-                                  p.nb_panier);
-        return;
-    case CHOIX_SUPPRESSION:
-        supprimer_article_du_panier(console, p.panier_ref, p.panier_qte, p.nb_panier, c.cagnotte,
-                                    s.num_client, c.num_client, c.nb_clients, a.ref, a.prix);
-        break;  // every removal is followed by the summary
-    case CHOIX_QUANTITE:
-        modifier_quantite_article_panier(console, p.panier_ref, p.panier_qte, p.nb_panier,
-                                         c.cagnotte, s.num_client, a.prix, a.ref, c.nb_clients,
-                                         c.num_client);
-        return;
-    case CHOIX_REINITIALISATION:
-        reinitialiser_panier(p.panier_ref, p.panier_qte, p.nb_panier, c.cagnotte, s.num_client,
-                             c.num_client, c.nb_clients, a.ref, a.prix);
-        afficher("Le panier a été réinitialisé.\n");
-        return;
-    default:
-        return;
+        case CHOIX_RECAP:
+            break;
+        case CHOIX_CATALOGUE:
+            affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+            return;
+        case CHOIX_AJOUT:
+            ajouter_article_au_panier(console, s.num_client, a.ref, a.poids, a.volume, a.prix,
+                                      c.num_client, c.cagnotte, s.volume_max, s.charge_max, budget,
+                                      a.nb_articles, c.nb_clients, p.panier_ref, p.panier_qte,
+                                      p.nb_panier);
+            return;
+        case CHOIX_SUPPRESSION:
+            supprimer_article_du_panier(console, p.panier_ref, p.panier_qte, p.nb_panier,
+                                        c.cagnotte, s.num_client, c.num_client, c.nb_clients, a.ref,
+                                        a.prix);
+            break;  // every removal is followed by the summary
+        case CHOIX_QUANTITE:
+            modifier_quantite_article_panier(console, p.panier_ref, p.panier_qte, p.nb_panier,
+                                             c.cagnotte, s.num_client, a.prix, a.ref, c.nb_clients,
+                                             c.num_client);
+            return;
+        case CHOIX_REINITIALISATION:
+            reinitialiser_panier(p.panier_ref, p.panier_qte, p.nb_panier, c.cagnotte, s.num_client,
+                                 c.num_client, c.nb_clients, a.ref, a.prix);
+            afficher("Le panier a été réinitialisé.\n");
+            return;
+        default:
+            return;
     }
-    affiche_recap_panier(p.panier_ref, p.nb_panier, a.ref, a.poids, a.volume, a.prix,
-                         p.panier_qte, c.cagnotte, s.volume_max, s.charge_max, budget,
-                         s.num_client, c.num_client, c.nb_clients);
+    affiche_recap_panier(p.panier_ref, p.nb_panier, a.ref, a.poids, a.volume, a.prix, p.panier_qte,
+                         c.cagnotte, s.volume_max, s.charge_max, budget, s.num_client, c.num_client,
+                         c.nb_clients);
 }
 
 }  // namespace
@@ -135,8 +137,8 @@ void global_client(Console& console) {
     SessionClient session{};
     panier.nb_panier = 0;
     session.budget = -1;
-    articles.nb_articles = chargementArticles(articles.ref, articles.poids, articles.volume,
-                                              articles.prix, CAPACITE);
+    articles.nb_articles =
+        chargementArticles(articles.ref, articles.poids, articles.volume, articles.prix, CAPACITE);
     clients.nb_clients =
         charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE);
     // Without a customer row no number could ever be accepted.
