@@ -12,6 +12,7 @@
 
 #include "core_logic/tables/tables.h"
 #include "interface/saisie/console.h"
+#include "support/entree.h"
 
 namespace boutique::essai {
 
@@ -65,23 +66,18 @@ template <class Ecran>
 Dialogue dialoguer(const std::string& entree, Ecran&& ecran) {
     static const bool garde = (std::atexit(refuser_sortie_prematuree), true);
     (void)garde;
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], entree.data(), entree.size()), static_cast<ssize_t>(entree.size()));
-    ::close(fds[1]);
+    Entree tube(entree);
     Dialogue d;
     {
-        Console console(fds[0]);
+        Console console(tube.fd());
         ::testing::internal::CaptureStdout();
         ecran_en_cours() = true;
         ecran(console);
         ecran_en_cours() = false;
         std::fflush(stdout);
         d.sortie = ::testing::internal::GetCapturedStdout();
-        for (int ch; (ch = console.flux().lire()) != Flux::FIN;)
-            d.reste.push_back(static_cast<char>(ch));
+        d.reste = reste(console);
     }
-    ::close(fds[0]);
     return d;
 }
 

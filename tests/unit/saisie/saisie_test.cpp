@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/entree.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -9,29 +11,8 @@
 namespace boutique {
 namespace {
 
-// Standard input stand-in: a pipe already holding the whole input, then closed.
-class Entree {
-public:
-    explicit Entree(const std::string& texte) {
-        int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        EXPECT_EQ(::write(fds[1], texte.data(), texte.size()), static_cast<ssize_t>(texte.size()));
-        ::close(fds[1]);
-        fd_ = fds[0];
-    }
-    ~Entree() { ::close(fd_); }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string reste(Console& console) {
-    std::string r;
-    for (int c; (c = console.flux().lire()) != Flux::FIN;)
-        r.push_back(static_cast<char>(c));
-    return r;
-}
+using essai::Entree;
+using essai::reste;
 
 constexpr Invite POSITIF{
     .texte = "P: ",
