@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "interface/interface_client/interface_client.h"
+#include "interface/saisie/cadre_menu.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -22,22 +23,16 @@ constexpr Invite INVITE_MENU{
 }  // namespace
 
 void affiche_client() {
+    afficher(TETE_MENU);
     afficher(
-        "\n"
-        "+-------------+\n"
-        "|| Bonjour ! ||\n"
-        "+-------------+\n"
-        "\n"
-        "+----------------------------------------------------------------+\n"
-        "|| Que voulez-vous faire ?\t\t\t\t\t||\n"
         "||\t1 : Afficher le récapitulatif du panier.\t \t||\n"
         "||\t2 : Afficher les articles disponibles.\t\t\t||\n"
         "||\t3 : Ajouter un article au panier.   \t\t\t||\n"
         "||\t4 : Supprimer un article du panier. \t\t\t||\n"
         "||\t5 : Modifier la quantité d'un article du panier. \t||\n"
         "||\t6 : Réinitialiser le panier.\t\t\t\t||\n"
-        "||\t9 : Quitter.\t\t\t\t\t\t||\n"
-        "+----------------------------------------------------------------+\n");
+        "||\t9 : Quitter.\t\t\t\t\t\t||\n");
+    afficher(PIED_MENU);
 }
 
 void menu_client(Console& console, std::int32_t& choix) {

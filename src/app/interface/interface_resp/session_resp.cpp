@@ -7,6 +7,7 @@
 #include "interface/interface_resp/ecrans_articles.h"
 #include "interface/interface_resp/ecrans_clients.h"
 #include "interface/interface_resp/interface_resp.h"
+#include "interface/saisie/cadre_menu.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -61,13 +62,7 @@ void executer_choix(Console& console, std::int32_t choix, TableArticles& a, Tabl
 }  // namespace
 
 void affiche_resp() {
-    afficher("\n");
-    afficher("+-------------+\n");
-    afficher("|| Bonjour ! ||\n");
-    afficher("+-------------+\n");
-    afficher("\n");
-    afficher("+----------------------------------------------------------------+\n");
-    afficher("|| Que voulez-vous faire ?\t\t\t\t\t||\n");
+    afficher(TETE_MENU);
     afficher("||\t1 : Afficher les articles\t\t\t\t||\n");
     afficher("||\t2 : Afficher un article\t\t\t\t\t||\n");
     afficher("||\t3 : Afficher un client\t\t\t\t\t||\n");
@@ -80,7 +75,7 @@ void affiche_resp() {
     afficher("||\t10 : Supprimer un client\t\t\t\t||\n");
     afficher("||\t11 : Modifier le mot de passe\t\t\t\t||\n");
     afficher("||\t12 : Quittez.\t\t\t\t\t\t||\n");
-    afficher("+----------------------------------------------------------------+\n");
+    afficher(PIED_MENU);
 }
 
 void menu_resp(Console& console, std::int32_t& choix) {
