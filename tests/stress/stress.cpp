@@ -244,9 +244,12 @@ void session_responsable(Alea& a, Session& s, const std::string& mdp) {
         nums.push_back(c.num);
     auto ref_connue = [&] { return refs.empty() || a.sur(30) ? a.entre(1, 250) : a.parmi(refs); };
     auto num_connu = [&] { return nums.empty() || a.sur(30) ? a.entre(1, 200) : a.parmi(nums); };
-    std::int64_t etapes = a.entre(0, 40);
+    // Now and then a long session, enough to fill the tables.
+    std::int64_t etapes = a.sur(10) ? a.entre(100, 250) : a.entre(0, 40);
     for (std::int64_t i = 0; i < etapes; ++i) {
         std::int64_t choix = a.sur(5) ? a.parmi(std::vector<std::int64_t>{0, -1, 13, 99}) : a.entre(1, 11);
+        if (etapes > 40 && a.sur(50))
+            choix = a.sur(50) ? 5 : 8;  // filling the tables
         repondre(a, e, entier(choix));
         switch (choix) {
         case 2: repondre(a, e, entier(ref_connue())); break;
@@ -311,9 +314,13 @@ void session_client(Alea& a, Session& s) {
     repondre(a, e, reel(a));
     repondre(a, e, reel(a));
     std::vector<std::int32_t> panier;
-    std::int64_t etapes = a.entre(0, 50);
+    // Now and then a long session of mostly additions, past the cart's capacity.
+    bool long_achat = a.sur(10);
+    std::int64_t etapes = long_achat ? a.entre(100, 250) : a.entre(0, 50);
     for (std::int64_t i = 0; i < etapes; ++i) {
         std::int64_t choix = a.sur(5) ? a.parmi(std::vector<std::int64_t>{0, 7, 8, -1, 10}) : a.entre(1, 6);
+        if (long_achat && (choix == 6 || a.sur(85)))
+            choix = 3;
         if ((choix == 4 || choix == 5) && panier.empty() && a.sur(80))
             choix = 3;
         repondre(a, e, entier(choix));
