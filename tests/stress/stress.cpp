@@ -203,7 +203,8 @@ std::string mot_long(Alea& a) { return std::string(static_cast<std::size_t>(a.su
 
 // One line the screens cannot use (or can only partly use).
 std::string bruit(Alea& a) {
-    switch (a.entre(0, 13)) {
+    switch (a.entre(0, 14)) {
+    case 14: return std::string("a\0b\0", 4) + "\n";
     case 0: return "\n";
     case 1: return "   \t\n";
     case 2: return "abc\n";
@@ -227,7 +228,7 @@ void repondre(Alea& a, std::string& entree, const std::string& valide) {
     while (a.sur(12))
         entree += bruit(a);
     entree += valide;
-    entree += a.sur(8) ? " " : "\n";
+    entree += a.sur(8) ? " " : (a.sur(5) ? "\r\n" : "\n");
 }
 
 std::string entier(std::int64_t v) { return std::to_string(v); }
