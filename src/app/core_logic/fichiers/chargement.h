@@ -54,6 +54,9 @@ std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, 
         ranger(nb);
         ++nb;
     }
+    // A failing read must not pass for the end: a later save would drop the rest.
+    if (flux.en_erreur())
+        signaler_ligne_illisible(chemin, flux.ligne());
     return nb;
 }
 

@@ -31,6 +31,31 @@ void synchroniser_dossier(const char* chemin) {
     }
 }
 
+// Writes a copy of source as destination through a temporary file: the backup where the
+// file system has no hard links. Returns 0 or the errno of the failure.
+int copier_sauvegarde(const char* source, const char* destination) {
+    int entree = ::open(source, O_RDONLY | O_CLOEXEC);
+    if (entree < 0)
+        return errno;
+    struct stat info {};
+    mode_t mode = ::fstat(entree, &info) == 0 ? (info.st_mode & 07777) : 0600;
+    EcritureSure copie(destination, mode);
+    char bloc[8192];
+    ssize_t n;
+    while ((n = ::read(entree, bloc, sizeof bloc)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int numero = errno;
+            ::close(entree);
+            return numero;
+        }
+        copie.ecrire(std::string_view(bloc, static_cast<std::size_t>(n)));
+    }
+    ::close(entree);
+    return copie.valider() ? 0 : copie.erreur();
+}
+
 }  // namespace
 
 EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(chemin) {
@@ -154,8 +179,14 @@ bool EcritureSure::valider(const char* chemin_sauvegarde) {
         // A hard link keeps the old version without the data file ever being missing.
         if (::unlink(chemin_sauvegarde) != 0 && errno != ENOENT)
             return echouer(errno);
-        if (::link(chemin_, chemin_sauvegarde) != 0)
-            return echouer(errno);
+        if (::link(chemin_, chemin_sauvegarde) != 0) {
+            int numero = errno;
+            if (numero != EPERM && numero != EOPNOTSUPP)
+                return echouer(numero);
+            numero = copier_sauvegarde(chemin_, chemin_sauvegarde);
+            if (numero != 0)
+                return echouer(numero);
+        }
     }
     if (::rename(temporaire_, chemin_) != 0)
         return echouer(errno);
