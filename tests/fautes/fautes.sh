@@ -14,10 +14,11 @@ BOUTIQUE=${1:?program path}
 CAS=${2:?case name or --list}
 SAUT=77
 
-# name | interface | breakage | expected failures (a = catalogue, c = customers)
+# name | interface | breakage | expected failures (a = catalogue, c = customers, - = none)
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
 # take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
-# fails that call of F's save through strace.
+# fails that call of F's save through strace. A hard link refused with EPERM is met by
+# copying the old file to its .bak instead, so that save still succeeds.
 CAS_TABLE='
 resp_dossier_absent         resp   absent                 ac
 client_dossier_absent       client absent                 c
@@ -47,6 +48,8 @@ client_clients_fsync        client fsync:EIO:client       c
 client_clients_close        client close:EIO:client       c
 client_clients_link         client link:EMLINK:client     c
 client_clients_rename       client rename:EXDEV:client    c
+resp_articles_link_copie    resp   link:EPERM:articles    -
+client_clients_link_copie   client link:EPERM:client      -
 '
 
 if [ "$CAS" = --list ]; then
@@ -123,7 +126,7 @@ repertoire:*)
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
     IFS=: read -r APPEL NUMERO CLE <<<"$PANNE"
-    ERREUR_ATTENDUE=$(message_de "${ECHECS:0:1}" "$NUMERO"; echo x)
+    ERREUR_ATTENDUE=$([ "$ECHECS" != - ] && message_de "${ECHECS:0:1}" "$NUMERO"; echo x)
     ;;
 esac
 ERREUR_ATTENDUE=${ERREUR_ATTENDUE%x}
