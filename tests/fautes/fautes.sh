@@ -18,7 +18,8 @@ SAUT=77
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
 # take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
 # fails that call of F's save through strace. A hard link refused with EPERM is met by
-# copying the old file to its .bak instead, so that save still succeeds.
+# copying the old file to its .bak instead, so that save still succeeds. For "unlink"
+# both files start with an old .bak, which a save removes before keeping the new one.
 CAS_TABLE='
 resp_dossier_absent         resp   absent                 ac
 client_dossier_absent       client absent                 c
@@ -49,6 +50,8 @@ client_clients_close        client close:EIO:client       c
 client_clients_link         client link:EMLINK:client     c
 client_clients_rename       client rename:EXDEV:client    c
 resp_articles_link_copie    resp   link:EPERM:articles    -
+resp_articles_unlink        resp   unlink:EBUSY:articles  a
+client_clients_unlink       client unlink:EACCES:client   c
 client_clients_link_copie   client link:EPERM:client      -
 '
 
@@ -63,7 +66,7 @@ read -r _ INTERFACE PANNE ECHECS <<<"$LIGNE"
 declare -A TEXTE_ERRNO=(
     [EACCES]="Permission denied" [ENOSPC]="No space left on device" [EIO]="Input/output error"
     [EMLINK]="Too many links" [EXDEV]="Invalid cross-device link" [EROFS]="Read-only file system"
-    [EMFILE]="Too many open files" [EPERM]="Operation not permitted"
+    [EMFILE]="Too many open files" [EPERM]="Operation not permitted" [EBUSY]="Device or resource busy"
     [ENOENT]="No such file or directory" [EISDIR]="Is a directory"
 )
 
@@ -126,6 +129,10 @@ repertoire:*)
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
     IFS=: read -r APPEL NUMERO CLE <<<"$PANNE"
+    if [ "$APPEL" = unlink ]; then
+        printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
+        printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
+    fi
     ERREUR_ATTENDUE=$([ "$ECHECS" != - ] && message_de "${ECHECS:0:1}" "$NUMERO"; echo x)
     ;;
 esac
@@ -183,6 +190,7 @@ absent)
             if (!ouvert || nom != appel) next
             if (appel == "link" && index($0, "link(\"" f "\"")) { print compte; exit }
             if (appel == "rename" && index($0, "rename(\"" f ".tmp-")) { print compte; exit }
+            if (appel == "unlink" && index($0, "unlink(\"" f ".bak\")")) { print compte; exit }
             if (index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) { print compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
@@ -221,9 +229,18 @@ if [ "$PANNE" = absent ]; then
 else
     # Every file as it was; a save that succeeded wrote the same canonical bytes and kept
     # the old version as .bak, which is the one extra file allowed.
+    sauve() {  # true when the save of data file $1 is expected to replace it
+        [ "$INTERFACE" = client ] && [ "$1" = articles.txt ] && return 1
+        [ "$1" = articles.txt ] && [[ $ECHECS == *a* ]] && return 1
+        [ "$1" = client.txt ] && [[ $ECHECS == *c* ]] && return 1
+        return 0
+    }
     for chemin in "$DOSSIER/origine/donnee"/*; do
         nom=${chemin##*/}
-        if [ -d "$chemin" ]; then
+        if [[ $nom == *.bak ]] && sauve "${nom%.bak}"; then
+            # A save that succeeded kept the file it replaced as the new .bak.
+            cmp -s "$DOSSIER/origine/donnee/${nom%.bak}" "$TRAVAIL/donnee/$nom" || echouer "$nom is not the old file"
+        elif [ -d "$chemin" ]; then
             diff -r "$chemin" "$TRAVAIL/donnee/$nom" >/dev/null || echouer "$nom changed"
         else
             cmp -s "$chemin" "$TRAVAIL/donnee/$nom" || echouer "$nom changed"
@@ -240,10 +257,8 @@ else
         *) echouer "file left behind: $nom" ;;
         esac
     done
-    for cle in a c; do
-        f=$([ $cle = a ] && echo articles.txt || echo client.txt)
-        [ "$INTERFACE" = client ] && [ $cle = a ] && continue
-        [[ $ECHECS == *$cle* ]] && continue
+    for f in articles.txt client.txt; do
+        sauve $f || continue
         [ -f "$TRAVAIL/donnee/$f.bak" ] || echouer "$f was not replaced by its save"
     done
 fi
