@@ -14,7 +14,8 @@ BOUTIQUE=${1:?program path}
 CAS=${2:?case name or --list}
 SAUT=77
 
-# name | interface | breakage | expected failures (a = catalogue, c = customers, - = none)
+# name | interface | breakage | expected failures (m = password, a = catalogue,
+# c = customers, - = none). Interface "mdp" is the manager changing the password first.
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
 # take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
 # fails that call of F's save through strace. A hard link refused with EPERM is met by
@@ -52,6 +53,11 @@ client_clients_rename       client rename:EXDEV:client    c
 resp_articles_link_copie    resp   link:EPERM:articles    -
 resp_articles_unlink        resp   unlink:EBUSY:articles  a
 client_clients_unlink       client unlink:EACCES:client   c
+mdp_dossier_lecture_seule   mdp    dossier_ro             mac
+mdp_open                    mdp    openat:EACCES:mdp      m
+mdp_write                   mdp    write:ENOSPC:mdp       m
+mdp_fsync                   mdp    fsync:EIO:mdp          m
+mdp_rename                  mdp    rename:EXDEV:mdp       m
 client_clients_link_copie   client link:EPERM:client      -
 '
 
@@ -85,6 +91,9 @@ printf '7 1.50 0\n8 0.00 1\n' >"$TRAVAIL/donnee/client.txt"
 if [ "$INTERFACE" = resp ]; then
     AVANT=$'1\nabc\n'
     APRES=$'12\n'
+elif [ "$INTERFACE" = mdp ]; then
+    AVANT=$'1\nabc\n11\n0\nnouveau\nnouveau\n3\n'
+    APRES=$'12\n'
 else
     AVANT=$'2\n7\n0\n10\n10\n'
     APRES=$'9\n'
@@ -97,26 +106,36 @@ if [ "$(id -u)" = 0 ]; then
     LANCEUR=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
 
-fichier_de() { [ "$1" = articles ] && echo articles.txt || echo client.txt; }
+fichier_de() { case "$1" in articles) echo articles.txt ;; mdp) echo mdp.txt ;; *) echo client.txt ;; esac; }
 ERREUR_ATTENDUE=""
 message_de() {  # saver message for file key $1 and errno name $2
-    if [ "$1" = a ]; then printf '\n Problème ouverture ficher\n'
-    else printf 'fopen: %s\n' "${TEXTE_ERRNO[$2]}"; fi
+    case "$1" in
+    m) printf "Erreur lors de l'ouverture du fichier.\n" ;;
+    a) printf '\n Problème ouverture ficher\n' ;;
+    *) printf 'fopen: %s\n' "${TEXTE_ERRNO[$2]}" ;;
+    esac
+}
+messages() {  # the expected failures' messages in the order of the saves, errno name $1
+    local cle
+    for cle in m a c; do
+        [[ $ECHECS == *$cle* ]] && message_de $cle "$1"
+    done
+    echo x
 }
 
 STRACE=()
 case "$PANNE" in
 absent)
-    ERREUR_ATTENDUE=$( { [[ $ECHECS == *a* ]] && message_de a ENOENT; message_de c ENOENT; }; echo x)
+    ERREUR_ATTENDUE=$(messages ENOENT)
     ;;
 dossier_ro)
     chmod 555 "$TRAVAIL/donnee"
-    ERREUR_ATTENDUE=$( { [[ $ECHECS == *a* ]] && message_de a EACCES; message_de c EACCES; }; echo x)
+    ERREUR_ATTENDUE=$(messages EACCES)
     ;;
 fichier_ro:*)
     F=$(fichier_de "${PANNE#*:}")
     chmod 444 "$TRAVAIL/donnee/$F"
-    ERREUR_ATTENDUE=$(message_de "${ECHECS:0:1}" EACCES; echo x)
+    ERREUR_ATTENDUE=$(messages EACCES)
     ;;
 repertoire:*)
     F=$(fichier_de "${PANNE#*:}")
@@ -124,7 +143,7 @@ repertoire:*)
     mkdir "$TRAVAIL/donnee/$F"
     printf 'kept\n' >"$TRAVAIL/donnee/$F/dedans"
     # The loader reports it too, before anything else.
-    ERREUR_ATTENDUE=$(printf 'fopen: Is a directory\n'; message_de "${ECHECS:0:1}" EISDIR; echo x)
+    ERREUR_ATTENDUE=$(printf 'fopen: Is a directory\n'; messages EISDIR)
     ;;
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
@@ -133,7 +152,7 @@ repertoire:*)
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
     fi
-    ERREUR_ATTENDUE=$([ "$ECHECS" != - ] && message_de "${ECHECS:0:1}" "$NUMERO"; echo x)
+    ERREUR_ATTENDUE=$(messages "$NUMERO")
     ;;
 esac
 ERREUR_ATTENDUE=${ERREUR_ATTENDUE%x}
@@ -211,7 +230,12 @@ ERREUR_LUE=${ERREUR_LUE%x}
 [ "$ERREUR_LUE" = "$ERREUR_ATTENDUE" ] ||
     echouer "standard error: expected $(printf '%q' "$ERREUR_ATTENDUE"), got $(printf '%q' "$ERREUR_LUE")"
 
-if [ "$INTERFACE" = resp ]; then
+if [ "$INTERFACE" = mdp ]; then
+    grep -q -F -- $'\t/!/ Erreur lors du changement de mot de passe. /!/' "$DOSSIER/sortie" ||
+        echouer "no failure line for the password change"
+    ! grep -q -F -- 'Mot de passe modifié' "$DOSSIER/sortie" || echouer "password change reported as done"
+fi
+if [ "$INTERFACE" != client ]; then
     for cle in a c; do
         [ $cle = a ] && ligne='Sauvegarde des articles effectuée.' || ligne='Sauvegarde des clients effectuée.'
         n=$(grep -c -F -- "$ligne" "$DOSSIER/sortie")
