@@ -68,6 +68,8 @@ struct Session {
     bool articles_repertoire = false;
     std::vector<Article> articles_charges;  // the rows a load gives
     std::vector<Client> clients_charges;
+    // The line a load reports as unreadable (0 = none: the file loads whole, or fills the table).
+    std::int64_t illisible_articles = 0, illisible_clients = 0;
     std::string entree;
     bool responsable = false;
 };
@@ -110,11 +112,26 @@ std::string illisible(Alea& a, bool decimal) {
     return decimal && f == "99999999999" ? "1e39" : f;
 }
 
+// 1-based line of the next character written.
+std::int64_t ligne_suivante(const std::string& texte) { return 1 + std::count(texte.begin(), texte.end(), '\n'); }
+
 void generer_articles(Alea& a, Session& s) {
     std::size_t n = static_cast<std::size_t>(a.sur(15) ? a.entre(95, 130) : a.entre(0, 20));
     std::int64_t plage = a.sur(30) ? 8 : 200;
     std::int64_t rang_illisible = a.sur(12) ? a.entre(0, static_cast<std::int64_t>(n)) : -1;
     std::string texte;
+    bool fini = false;  // the load has stopped before what is written now
+    std::size_t complets = 0;
+    auto complet = [&] {
+        if (!fini && complets == 100)
+            fini = true;  // a complete record past the capacity: the table is full
+        ++complets;
+    };
+    auto arreter = [&](std::int64_t ligne) {
+        if (!fini)
+            s.illisible_articles = ligne;
+        fini = true;
+    };
     if (a.sur(10))
         texte += blanc(a);
     for (std::size_t i = 0; i <= n; ++i) {
@@ -126,9 +143,21 @@ void generer_articles(Alea& a, Session& s) {
                 champs[k] = std::to_string(a.entre(1, 9)) + "," + std::to_string(a.entre(0, 9));
             else
                 champs[k] = illisible(a, k > 0);
-            for (std::size_t j = 0; j < 4; ++j)
-                texte += (j ? blanc(a) : std::string()) + champs[j];
+            std::int64_t debut = ligne_suivante(texte), ligne_prix = 0;
+            for (std::size_t j = 0; j < 4; ++j) {
+                texte += j ? blanc(a) : std::string();
+                ligne_prix = ligne_suivante(texte);
+                texte += champs[j];
+            }
             texte += fin_ligne(a);
+            // A last field that starts as a number ("1,5", "0x") completes the record; the
+            // record that cannot be read then begins right after it.
+            if (k == 3 && (champs[3].find(',') == 1 || champs[3] == "0x")) {
+                complet();
+                arreter(ligne_prix);
+            } else {
+                arreter(debut);
+            }
             break;
         }
         if (i == n)
@@ -139,11 +168,14 @@ void generer_articles(Alea& a, Session& s) {
             texte += "\t ";
         texte += std::to_string(art.ref) + blanc(a) + art.poids + blanc(a) + art.volume + blanc(a) + art.prix +
                  fin_ligne(a);
+        complet();
         if (s.articles_charges.size() < 100)
             s.articles_charges.push_back(art);
     }
-    if (a.sur(5))
+    if (a.sur(5)) {
+        arreter(ligne_suivante(texte));
         texte += std::to_string(a.entre(1, 9)) + " 1.5";  // a last record missing fields
+    }
     s.articles = texte;
 }
 
@@ -157,6 +189,8 @@ void generer_clients(Alea& a, Session& s) {
     std::string texte;
     for (std::size_t i = 0; i <= n; ++i) {
         if (static_cast<std::int64_t>(i) == rang_illisible) {
+            if (i <= 100)  // past 100 complete records the table is full first
+                s.illisible_clients = ligne_suivante(texte);
             std::string champs[3] = {std::to_string(a.entre(1, plage)), reel(a), "0"};
             std::size_t k = static_cast<std::size_t>(a.entre(0, 2));
             if (k == 1 && a.sur(40))
@@ -539,6 +573,24 @@ std::string verifier(const Session& s, const std::string& dossier, int statut, c
             return std::string("sanitizer report on standard error (") + motif + ")";
     static const std::string adieu = "Au revoir !\n";
     sauve = sortie.size() >= adieu.size() && sortie.compare(sortie.size() - adieu.size(), adieu.size(), adieu) == 0;
+
+    // Both files are loaded once the interface opens; an unreadable record is reported
+    // with its line, once.
+    bool charge = contient(sortie, s.responsable ? "bienvenue patron" : "Vous avez choisi l'interface client.");
+    for (int f = 0; f < 2 && charge && s.dossier; ++f) {
+        const char* nom = f == 0 ? "articles.txt" : "client.txt";
+        if (!(f == 0 ? s.articles : s.clients))
+            continue;
+        std::int64_t ligne = f == 0 ? s.illisible_articles : s.illisible_clients;
+        std::string debut = std::string("Attention : donnee/") + nom + " ligne ";
+        std::size_t n = 0;
+        for (std::size_t p = erreur.find(debut); p != std::string::npos; p = erreur.find(debut, p + 1))
+            ++n;
+        std::string message = debut + std::to_string(ligne) + " illisible, la suite du fichier est ignorée.\n";
+        if (ligne == 0 ? n != 0 : (n != 1 || !contient(erreur, message.c_str())))
+            return std::string("unreadable record of ") + nom +
+                   (ligne == 0 ? " reported, none expected" : " not reported at line " + std::to_string(ligne));
+    }
 
     std::string d = dossier + "/donnee";
     struct stat st {};
