@@ -69,7 +69,9 @@ bool trop_long(std::span<const char> mot) {
 std::int32_t affichageConnexion(Console& console) {
     TamponMot tampon{};
     std::span<char> mot = lire_mot_cache(console, MOT_CONNEXION, tampon);
-    std::int32_t resultat = trop_long(mot) ? MDP_INCORRECT : decodageMDP(mot);
+    // A word too long still goes through the check: an unreadable file is reported as
+    // such, and a readable one never matches it.
+    std::int32_t resultat = decodageMDP(mot);
     if (resultat == MDP_CORRECT) {
         afficher("+--------------------------------------------+\n");
         afficher("|| Mot de passe correct, bienvenue patron ! ||\n");
