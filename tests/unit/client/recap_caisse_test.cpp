@@ -105,15 +105,28 @@ struct Ligne {
 };
 
 struct CasCaisse {
-    const char* nom;
+    std::string nom;
     std::vector<Ligne> panier;
     float budget;
     float pot;
-    const char* entree;
-    const char* sortie;
+    std::string entree;
+    std::string sortie;
     float pot_apres;
-    const char* reste = "FIN\n";  // an answer's line is left in the input
+    std::string reste = "FIN\n";  // an answer's line is left in the input
 };
+
+// Budget 100, one line of 110 and a pot of 11: what comes before the amount prompt.
+const std::string OFFRE_110_100_11 =
+    "Prix total à payer: 110.00 euros\n"
+    "Budget : 100.00 euros\n"
+    "Attention : Dépassement du budget autorisé de 10.00 euros.\n"
+    "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour payer.\n"
+    "Montant de votre cagnotte 11.00\n"
+    "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour Non) : ";
+const std::string DEDUIT_ET_RESTE =
+    "Montant déduit de la cagnotte avec succès.\n"
+    "Le montant a été déduit de votre cagnotte.\n"
+    "Il vous reste ";
 
 class Caisse : public ::testing::TestWithParam<CasCaisse> {};
 
@@ -128,7 +141,7 @@ TEST_P(Caisse, TestsEnSimplePrecision) {
         m.article(ref, 1.0f, 1.0f, cas.panier[i].prix);
         m.ligne(ref, cas.panier[i].qte);
     }
-    auto d = dialoguer(std::string(cas.entree) + "FIN\n", [&](Console& c) {
+    auto d = dialoguer(cas.entree + "FIN\n", [&](Console& c) {
         quitter_application(c, m.p.panier_ref, m.p.nb_panier, m.a.ref, m.a.prix, m.p.panier_qte,
                             m.c.cagnotte, cas.budget, SESSION, m.c.num_client, m.c.nb_clients,
                             m.c.etat);
@@ -178,8 +191,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour "
                   "Non) : ",
                   1.0f,
-                  "\nFIN\n"}),
-    [](const auto& info) { return std::string(info.param.nom); });
+                  "\nFIN\n"},
+        // A pot equal to the overshoot: neither branch holds, nothing is offered.
+        CasCaisse{"cagnotte_egale_au_depassement",
+                  {{110.0f, 1}},
+                  100.0f,
+                  10.0f,
+                  "",
+                  "Prix total à payer: 110.00 euros\nBudget : 100.00 euros\n",
+                  10.0f},
+        // The overshoot itself is enough: 9.99 is refused, 10 then taken.
+        CasCaisse{"montant_egal_au_depassement",
+                  {{110.0f, 1}},
+                  100.0f,
+                  11.0f,
+                  "1\n9.99\n10\n",
+                  OFFRE_110_100_11 + "Entrez le montant à déduire de votre cagnotte : "
+                                     "ERREUR : Vous devez déduire suffisamment pour payer "
+                                     "l'intégralité du montant dû.\n"
+                                     "Montant minimum à déduire pour payer : 10.00\n"
+                                     "Entrez le montant à déduire de votre cagnotte : " +
+                      DEDUIT_ET_RESTE + "1.00 euros dans votre cagnotte.\n",
+                  1.0f},
+        CasCaisse{"toute_la_cagnotte",
+                  {{110.0f, 1}},
+                  100.0f,
+                  11.0f,
+                  "1\n11\n",
+                  OFFRE_110_100_11 + "Entrez le montant à déduire de votre cagnotte : " +
+                      DEDUIT_ET_RESTE + "0.00 euros dans votre cagnotte.\n",
+                  0.0f}),
+    [](const auto& info) { return info.param.nom; });
 
 struct CasDeduction {
     const char* nom;
