@@ -26,13 +26,16 @@ constexpr Invite CHOIX_MENU{
     .avant_erreur = affiche_resp,
 };
 
-// Both files are written back; each success line only after its save really succeeded.
+// Both files are written back before any closing line, so a saver's own failure message
+// comes first; each success line only after its save really succeeded.
 void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& clients) {
-    if (sauvegardArticles(articles.ref, articles.poids, articles.volume, articles.prix,
-                          articles.nb_articles) == 0)
+    bool articles_ok = sauvegardArticles(articles.ref, articles.poids, articles.volume,
+                                         articles.prix, articles.nb_articles) == 0;
+    bool clients_ok = sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat,
+                                         clients.nb_clients) == 0;
+    if (articles_ok)
         afficher("Sauvegarde des articles effectuée.\n");
-    if (sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat,
-                           clients.nb_clients) == 0)
+    if (clients_ok)
         afficher("Sauvegarde des clients effectuée.\n");
     afficher("Au revoir !\n");
 }
