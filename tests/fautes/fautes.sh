@@ -21,6 +21,8 @@ SAUT=77
 # fails that call of F's save through strace. A hard link refused with EPERM is met by
 # copying the old file to its .bak instead, so that save still succeeds. For "unlink"
 # both files start with an old .bak, which a save removes before keeping the new one.
+# A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
+# save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
 resp_dossier_absent         resp   absent                 ac
 client_dossier_absent       client absent                 c
@@ -33,6 +35,7 @@ resp_articles_repertoire    resp   repertoire:articles    a
 resp_clients_repertoire     resp   repertoire:client      c
 resp_articles_open          resp   openat:EACCES:articles a
 resp_articles_write         resp   write:ENOSPC:articles  a
+resp_articles_write_milieu  resp   write:EIO:articles:2   a
 resp_articles_fsync         resp   fsync:EIO:articles     a
 resp_articles_close         resp   close:EIO:articles     a
 resp_articles_fchmod        resp   fchmod:EPERM:articles  a
@@ -61,6 +64,11 @@ mdp_rename                  mdp    rename:EXDEV:mdp       m
 client_clients_link_copie   client link:EPERM:client      -
 '
 
+if [ "$CAS" != --list ]; then
+    # The program runs from the case's folder.
+    BOUTIQUE=$(realpath "$BOUTIQUE") || exit 2
+    [ -x "$BOUTIQUE" ] || { echo "no program at $BOUTIQUE" >&2; exit 2; }
+fi
 if [ "$CAS" = --list ]; then
     echo "$CAS_TABLE" | awk 'NF { print $1 }'
     exit 0
@@ -147,7 +155,12 @@ repertoire:*)
     ;;
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
-    IFS=: read -r APPEL NUMERO CLE <<<"$PANNE"
+    IFS=: read -r APPEL NUMERO CLE OCCURRENCE <<<"$PANNE"
+    OCCURRENCE=${OCCURRENCE:-1}
+    if [ "$OCCURRENCE" -gt 1 ]; then
+        awk 'BEGIN { for (i = 1; i <= 100; i++)
+            printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38 }' >"$TRAVAIL/donnee/articles.txt"
+    fi
     if [ "$APPEL" = unlink ]; then
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
@@ -196,7 +209,7 @@ absent)
     executer "$DOSSIER/entree"
     rm -rf "$TRAVAIL/donnee"
     cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
-    RANG=$(awk -v appel="$APPEL" -v f="donnee/$F" '
+    RANG=$(awk -v appel="$APPEL" -v f="donnee/$F" -v voulu="$OCCURRENCE" '
         {
             sub(/^[0-9]+ +/, "")
             nom = $0; sub(/\(.*/, "", nom)
@@ -210,7 +223,7 @@ absent)
             if (appel == "link" && index($0, "link(\"" f "\"")) { print compte; exit }
             if (appel == "rename" && index($0, "rename(\"" f ".tmp-")) { print compte; exit }
             if (appel == "unlink" && index($0, "unlink(\"" f ".bak\")")) { print compte; exit }
-            if (index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) { print compte; exit }
+            if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
     STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL" -e inject="$APPEL":error="$NUMERO":when="$RANG")
