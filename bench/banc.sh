@@ -68,8 +68,10 @@ rapport() {  # $1 = label, $2 = prompts in the session
   read -r w c m <<<"$prog"
   printf '%-34s %9s %9s %9s %12.1f %9s %9s\n' "$1" "$w" "$c" "$m" "$(echo "$sortie / 1000000" | bc -l)" \
     "$(ecritures "$boutique")" "$2"
+  local w_prog=$w
   read -r w c m <<<"$plancher"
-  printf '%-34s %9s %9s %9s\n' "  floor: cat of the same output" "$w" "$c" "$m"
+  printf '%-34s %9s %9s %9s   (boutique: %s x the floor'"'"'s wall time)\n' "  floor: cat of the same output" \
+    "$w" "$c" "$m" "$(awk -v a="$w_prog" -v b="$w" 'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')"
 }
 mesurer_cat() {
   local mesure="$travail/mesure"

@@ -8,6 +8,8 @@
 //   as the .bak copy and leaves no temporary file;
 // - loading that file gives the same count and, field by field, what "%.2f" wrote;
 // - saving again gives the same bytes.
+// Each run works in a private folder under /dev/shm (or /tmp): give libFuzzer an absolute
+// -artifact_prefix so that a crash input is written where it can be found.
 #include <array>
 #include <cstdint>
 #include <cstdio>

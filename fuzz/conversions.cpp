@@ -4,7 +4,7 @@
 // the rest is the text read. With the top bit of m set, the text is also read through a
 // pipe fed a few bytes per read, in step with a memory stream, so the refills and the
 // lookahead across them are exercised. With bits 4-6 all set and the first choice
-// byte's top two bits too (a slow case, kept rare), the text is read from a file in
+// byte's top four bits too (a slow case, kept rare), the text is read from a file in
 // whole blocks, across the end of the stream's buffer.
 //
 // Each result is checked against the C library's own conversions (strtol, strtof,
@@ -454,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     parcourir_memoire(texte, choix, nb_choix);
     if (m & 0x80)
         parcourir_descripteur(texte, choix, nb_choix);
-    if ((m & 0x70) == 0x70 && nb_choix > 0 && (choix[0] & 0xc0) == 0xc0)
+    if ((m & 0x70) == 0x70 && nb_choix > 0 && (choix[0] & 0xf0) == 0xf0)
         parcourir_fichier(texte, choix, nb_choix);
     return 0;
 }
