@@ -71,7 +71,7 @@ rapport() {  # $1 = label, $2 = prompts in the session
   local w_prog=$w
   read -r w c m <<<"$plancher"
   printf '%-34s %9s %9s %9s   (boutique: %s x the floor'"'"'s wall time)\n' "  floor: cat of the same output" \
-    "$w" "$c" "$m" "$(awk -v a="$w_prog" -v b="$w" 'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')"
+    "$w" "$c" "$m" "$(awk -v a="$w_prog" -v b="$w" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')"
 }
 mesurer_cat() {
   local mesure="$travail/mesure"
