@@ -1,6 +1,8 @@
 // Entry point: asks which interface this run serves, runs it, and ends.
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_resp/interface_resp.h"
@@ -38,16 +40,21 @@ std::int32_t choixInterface(Console& console) {
 
 int main() {
     using namespace boutique;
-    // Fully buffered even on a terminal: the console flushes before every wait for input.
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    Console console;
-    std::int32_t choix = choixInterface(console);
-    if (choix == INTERFACE_RESPONSABLE) {
-        if (affichageConnexion(console) == MDP_CORRECT)
-            global_resp(console);
-    } else {
-        global_client(console);
+    // Fully buffered even on a terminal, in large blocks: the console flushes before every
+    // wait for input. glibc ignores the size unless it is given the buffer itself.
+    std::array<char, 1 << 16> tampon_sortie;
+    std::setvbuf(stdout, tampon_sortie.data(), _IOFBF, tampon_sortie.size());
+    {
+        Console console;
+        std::int32_t choix = choixInterface(console);
+        if (choix == INTERFACE_RESPONSABLE) {
+            if (affichageConnexion(console) == MDP_CORRECT)
+                global_resp(console);
+        } else {
+            global_client(console);
+        }
     }
-    std::fflush(stdout);
-    return 0;
+    // The buffer lives in this frame: stdio's last flush must run while it still exists,
+    // so the run ends here with exit rather than by returning.
+    std::exit(0);
 }
