@@ -8,7 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 duree=${1:-30}
 ouvriers=${2:-1}
 
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBOUTIQUE_FUZZ=ON -DBOUTIQUE_TESTS=OFF >/dev/null
+CXX=clang++ cmake -S . -B build-fuzz -DBOUTIQUE_FUZZ=ON -DBOUTIQUE_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target fuzz_conversions fuzz_chargeurs
 
 travail=$(mktemp -d /tmp/boutique-fuzz.XXXXXX)

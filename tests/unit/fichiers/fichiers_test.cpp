@@ -183,6 +183,16 @@ TEST_F(Fichiers, FichierAbsentOuDossier) {
               "fopen: No such file or directory\nfopen: Is a directory\n");
 }
 
+TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
+    // Reading address 0 of one's own memory fails with EIO: a read error, not the end.
+    fs::create_symlink("/proc/self/mem", "donnee/articles.txt");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(charger(a_), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Attention : donnee/articles.txt ligne 1 illisible, la suite du fichier est "
+              "ignorée.\n");
+}
+
 TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
     a_.nb_articles = -1;
