@@ -11,16 +11,6 @@ namespace boutique {
 
 namespace {
 
-constexpr Invite INVITE_REFERENCE{
-    .texte = "Entrez la référence de l'article : ",
-    .format = Format::Entier,
-    .regle = regles::toute,
-    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-    .repetee_apres_controle = false,
-    .videe_apres_controle = false,
-};
 constexpr std::string_view REFERENCE_INCONNUE =
     "ERREUR : Article non trouvé. Veuillez entrer une référence valide : ";
 

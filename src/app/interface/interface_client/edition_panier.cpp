@@ -13,28 +13,6 @@ namespace {
 constexpr std::string_view PAS_DANS_LE_PANIER =
     "Article non trouvé dans le panier. Veuillez entrer une référence valide : ";
 
-constexpr Invite INVITE_REFERENCE_SUPPRESSION{
-    .texte = "Entrez la référence de l'article à supprimer : ",
-    .format = Format::Entier,
-    .regle = regles::toute,
-    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-    .repetee_apres_controle = false,
-    .videe_apres_controle = false,
-};
-
-constexpr Invite INVITE_REFERENCE_QUANTITE{
-    .texte = "Entrez la référence de l'article : ",
-    .format = Format::Entier,
-    .regle = regles::toute,
-    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-    .repetee_apres_controle = false,
-    .videe_apres_controle = false,
-};
-
 constexpr Invite INVITE_NOUVELLE_QUANTITE{
     .texte = "Entrez la quantité : ",
     .format = Format::Entier,
@@ -75,7 +53,7 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
                                       std::int32_t nb_clients, Vue<const std::int32_t> num_client) {
     if (refuser_panier_vide(nb_panier))
         return;
-    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_QUANTITE, PAS_DANS_LE_PANIER,
+    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE, PAS_DANS_LE_PANIER,
                                          trouver_index_article, panier_ref, nb_panier);
     std::int32_t n = 0;
     saisie_validee(console, INVITE_NOUVELLE_QUANTITE, n);

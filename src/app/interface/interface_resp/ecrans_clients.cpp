@@ -61,6 +61,18 @@ void afficher_ligne_client(std::int32_t numero, float cagnotte, std::int32_t eta
     std::printf("\t %d\t\t %.2f\t\t %d\n\n", numero, static_cast<double>(cagnotte), etat);
 }
 
+// Reads a customer number for the card and deletion screens: its row, or -1 once the
+// screen has said that no row carries it.
+std::int32_t lire_client_existant(Console& console, Vue<const std::int32_t> num_client,
+                                  std::int32_t nb_clients) {
+    std::int32_t numero = 0;
+    saisie_validee(console, NUM_CLIENT, numero);
+    std::int32_t i = trouver_index_client(numero, num_client, nb_clients);
+    if (i < 0)
+        std::printf("\t Le client %d n'a pas été trouvé. \n", numero);
+    return i;
+}
+
 }  // namespace
 
 void affichUnClient(Console& console, Vue<const std::int32_t> num_client,
@@ -98,13 +110,9 @@ void affichAjoutClient(Console& console, Vue<const std::int32_t> num_client,
 
 void affichModifClient(Console& console, Vue<const std::int32_t> num_client,
                        Vue<std::int32_t> etat, std::int32_t nb_clients) {
-    std::int32_t numero = 0;
-    saisie_validee(console, NUM_CLIENT, numero);
-    std::int32_t i = trouver_index_client(numero, num_client, nb_clients);
-    if (i < 0) {
-        std::printf("\t Le client %d n'a pas été trouvé. \n", numero);
+    std::int32_t i = lire_client_existant(console, num_client, nb_clients);
+    if (i < 0)
         return;
-    }
     auto r = static_cast<std::size_t>(i);
     std::int32_t reponse = 0;
     // Only 0 is active: any other stored state is offered reactivation.
@@ -128,13 +136,9 @@ void affichModifClient(Console& console, Vue<const std::int32_t> num_client,
 
 void suppressionClient(Console& console, Vue<std::int32_t> num_client, Vue<float> cagnotte,
                        Vue<std::int32_t> etat, std::int32_t& nb_clients) {
-    std::int32_t numero = 0;
-    saisie_validee(console, NUM_CLIENT, numero);
-    std::int32_t i = trouver_index_client(numero, num_client, nb_clients);
-    if (i < 0) {
-        std::printf("\t Le client %d n'a pas été trouvé. \n", numero);
+    std::int32_t i = lire_client_existant(console, num_client, nb_clients);
+    if (i < 0)
         return;
-    }
     std::int32_t reponse = 0;
     saisie_validee(console, CONFIRMER_SUPPRESSION, reponse);
     auto r = static_cast<std::size_t>(i);
