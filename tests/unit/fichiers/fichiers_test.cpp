@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core_logic/client/client.h"
+#include "support/dossier.h"
 #include "core_logic/responsable/responsable.h"
 
 namespace boutique {
@@ -21,28 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each test runs in a fresh folder holding an empty donnee/.
-class Fichiers : public ::testing::Test {
+class Fichiers : public essai::AvecDossierDonnee {
 protected:
-    void SetUp() override {
-        ancien_ = fs::current_path();
-        char modele[] = "/tmp/boutique-fichiers-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        dossier_ = modele;
-        fs::current_path(dossier_);
-        fs::create_directory("donnee");
-    }
-    void TearDown() override {
-        fs::current_path(ancien_);
-        fs::remove_all(dossier_);
-    }
-
-    static void ecrire(const std::string& chemin, const std::string& contenu) {
-        std::ofstream(chemin, std::ios::binary) << contenu;
-    }
-    static std::string lire(const std::string& chemin) {
-        std::ifstream f(chemin, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), {}};
-    }
     static std::vector<std::string> contenu_donnee() {
         std::vector<std::string> noms;
         for (const auto& e : fs::directory_iterator("donnee"))
@@ -53,7 +34,6 @@ protected:
 
     TableArticles a_{};
     TableClients c_{};
-    fs::path ancien_, dossier_;
 };
 
 std::int32_t charger(TableArticles& a) {

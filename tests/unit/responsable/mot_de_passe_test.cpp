@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/dossier.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,30 +21,19 @@ namespace fs = std::filesystem;
 constexpr const char* MDP = "donnee/mdp.txt";
 
 // Each test runs in a fresh folder holding an empty donnee/.
-class FichierMdp : public ::testing::Test {
+class FichierMdp : public essai::AvecDossierDonnee {
 protected:
     void SetUp() override {
-        ancien_ = fs::current_path();
-        char modele[] = "/tmp/boutique-mdp-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        dossier_ = modele;
-        fs::current_path(dossier_);
-        fs::create_directory("donnee");
+        AvecDossierDonnee::SetUp();
         masque_ = ::umask(022);
     }
     void TearDown() override {
         ::umask(masque_);
-        fs::current_path(ancien_);
-        fs::remove_all(dossier_);
+        AvecDossierDonnee::TearDown();
     }
 
-    static void ecrire(const std::string& contenu) {
-        std::ofstream(MDP, std::ios::binary) << contenu;
-    }
-    static std::string lire() {
-        std::ifstream f(MDP, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), {}};
-    }
+    static void ecrire(const std::string& contenu) { AvecDossierDonnee::ecrire(MDP, contenu); }
+    static std::string lire() { return AvecDossierDonnee::lire(MDP); }
     static mode_t droits() {
         struct stat s {};
         EXPECT_EQ(::stat(MDP, &s), 0);
@@ -50,7 +41,6 @@ protected:
     }
     static std::int32_t verifier(std::string mot) { return decodageMDP(mot); }
 
-    fs::path ancien_, dossier_;
     mode_t masque_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/dossier.h"
+
 #include "support/entree.h"
 
 #include <cstdio>
@@ -21,20 +23,8 @@ using essai::Entree;
 
 // Both output streams into one file, as on a terminal, so their relative order shows.
 // Each test runs in a fresh folder holding donnee/.
-class SortiesMelangees : public ::testing::Test {
+class SortiesMelangees : public essai::AvecDossierDonnee {
 protected:
-    void SetUp() override {
-        ancien_ = fs::current_path();
-        char modele[] = "/tmp/boutique-ordre-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        dossier_ = modele;
-        fs::current_path(dossier_);
-        fs::create_directory("donnee");
-    }
-    void TearDown() override {
-        fs::current_path(ancien_);
-        fs::remove_all(dossier_);
-    }
 
     template <class F>
     std::string executer(const std::string& entree, F&& ecran) {
@@ -66,7 +56,6 @@ protected:
                texte.compare(texte.size() - fin.size(), fin.size(), fin) == 0;
     }
 
-    fs::path ancien_, dossier_;
 };
 
 struct CasQuitter {
