@@ -12,6 +12,11 @@ namespace boutique {
 namespace {
 
 constexpr int SIGNAUX_FATALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int SIGNAUX_ARRET[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+
+constexpr bool est_arret(int numero) {
+    return numero == SIGTSTP || numero == SIGTTIN || numero == SIGTTOU;
+}
 
 }  // namespace
 
@@ -37,6 +42,11 @@ void Console::attendre_entree() {
     if (fd_signaux_ < 0)
         return;
     for (;;) {
+        // With SIGTTIN blocked a read from the background would fail instead of stopping.
+        // An orphaned process group is never stopped: its read then fails, as it would.
+        pid_t avant_plan = ::tcgetpgrp(fd_);
+        if (avant_plan > 0 && avant_plan != ::getpgrp() && suspendre(SIGTTIN))
+            continue;
         pollfd attente[2] = {{fd_, POLLIN, 0}, {fd_signaux_, POLLIN, 0}};
         int n = ::poll(attente, 2, -1);
         if (n < 0 && errno == EINTR)
@@ -45,8 +55,14 @@ void Console::attendre_entree() {
             return;
         if (attente[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (::read(fd_signaux_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-                mourir_du_signal(static_cast<int>(info.ssi_signo));
+            if (::read(fd_signaux_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                int numero = static_cast<int>(info.ssi_signo);
+                if (est_arret(numero))
+                    suspendre(numero);
+                else if (numero != SIGCONT)
+                    mourir_du_signal(numero);
+                continue;
+            }
         }
         if (attente[0].revents != 0)
             return;
@@ -68,24 +84,53 @@ void Console::mourir_du_signal(int numero) {
     std::_Exit(128 + numero);
 }
 
+// Stops as the signal would, with the terminal as it was, and hides the word again once
+// continued. False when the system did not stop the program (an orphaned process group).
+bool Console::suspendre(int numero) {
+    ::tcsetattr(fd_, TCSANOW, &sauvegarde_);
+    std::fflush(stdout);
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, numero);
+    ::raise(numero);
+    ::sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+    ::sigprocmask(SIG_BLOCK, &seul, nullptr);
+    ::tcsetattr(fd_, TCSANOW, &muet_);
+    // SIGCONT stays blocked while the word is read, so it is pending if the stop happened.
+    sigset_t continuer, en_attente;
+    sigemptyset(&continuer);
+    sigaddset(&continuer, SIGCONT);
+    sigemptyset(&en_attente);
+    ::sigpending(&en_attente);
+    if (sigismember(&en_attente, SIGCONT) != 1)
+        return false;
+    timespec aussitot{};
+    ::sigtimedwait(&continuer, nullptr, &aussitot);
+    return true;
+}
+
 void Console::couper_echo() {
     if (echo_coupe_ || ::isatty(fd_) == 0 || ::tcgetattr(fd_, &sauvegarde_) != 0)
         return;
     sigset_t bloques;
     sigemptyset(&bloques);
-    for (int s : SIGNAUX_FATALS) {
+    auto bloquer = [&bloques](int s) {
         struct sigaction actuelle {};
         // A signal the caller chose to ignore stays ignored.
         if (::sigaction(s, nullptr, &actuelle) == 0 && actuelle.sa_handler != SIG_IGN)
             sigaddset(&bloques, s);
-    }
+    };
+    for (int s : SIGNAUX_FATALS)
+        bloquer(s);
+    for (int s : SIGNAUX_ARRET)
+        bloquer(s);
     ::sigprocmask(SIG_BLOCK, &bloques, &masque_avant_);
     fd_signaux_ = ::signalfd(-1, &bloques, SFD_CLOEXEC);
-    termios muet = sauvegarde_;
-    muet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    muet.c_lflag |= ECHONL;
+    muet_ = sauvegarde_;
+    muet_.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    muet_.c_lflag |= ECHONL;
     // TCSANOW: keys typed ahead must not be thrown away.
-    if (::tcsetattr(fd_, TCSANOW, &muet) != 0) {
+    if (::tcsetattr(fd_, TCSANOW, &muet_) != 0) {
         if (fd_signaux_ >= 0)
             ::close(fd_signaux_);
         fd_signaux_ = -1;

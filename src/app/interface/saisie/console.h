@@ -23,7 +23,9 @@ public:
 
     // Switches echo off for one hidden word when the input is a terminal; a line feed is
     // still echoed. Until retablir_echo, an interrupt or termination signal restores the
-    // terminal first and then ends the program as that signal would have.
+    // terminal first and then ends the program as that signal would have; a stop (Ctrl-Z,
+    // or a read from the background) restores it while stopped and hides the word again
+    // when the program goes on.
     void couper_echo();
     void retablir_echo();
 
@@ -31,11 +33,13 @@ private:
     static void avant_lecture(void* console);
     void attendre_entree();
     [[noreturn]] void mourir_du_signal(int numero);
+    bool suspendre(int numero);
 
     int fd_;
     Flux flux_;
     bool echo_coupe_ = false;
     termios sauvegarde_{};
+    termios muet_{};
     int fd_signaux_ = -1;
     sigset_t masque_avant_{};
 };

@@ -1,0 +1,180 @@
+// Ctrl-Z while the password is typed: the terminal is given back while the program is
+// stopped, and the word is hidden again once it goes on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto DELAI = 10s;
+
+// The program in a process group of its own, in the foreground of the terminal's session,
+// under a parent of that session that plays the shell: its group is not orphaned, so the
+// system really stops it on Ctrl-Z.
+class ControleDesTaches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char modele[] = "/tmp/boutique-arret-XXXXXX";
+        ASSERT_NE(::mkdtemp(modele), nullptr);
+        dossier_ = modele;
+        fs::create_directory(dossier_ / "donnee");
+        std::ofstream(dossier_ / "donnee/mdp.txt", std::ios::binary) << "tfdsfu 1";
+        ASSERT_EQ(::openpty(&maitre_, &esclave_, nullptr, nullptr, nullptr), 0);
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        coquille_ = ::fork();
+        ASSERT_GE(coquille_, 0);
+        if (coquille_ == 0) {
+            ::close(tube[0]);
+            jouer_la_coquille(tube[1]);
+        }
+        ::close(tube[1]);
+        ASSERT_EQ(::read(tube[0], &programme_, sizeof programme_),
+                  static_cast<ssize_t>(sizeof programme_));
+        ::close(tube[0]);
+    }
+
+    void TearDown() override {
+        if (!termine_) {
+            ::kill(programme_, SIGKILL);
+            ::kill(coquille_, SIGKILL);
+            ::waitpid(coquille_, nullptr, 0);
+        }
+        ::close(maitre_);
+        ::close(esclave_);
+        fs::remove_all(dossier_);
+    }
+
+    [[noreturn]] void jouer_la_coquille(int tube) {
+        ::setsid();
+        ::ioctl(esclave_, TIOCSCTTY, 0);
+        pid_t enfant = ::fork();
+        if (enfant == 0) {
+            ::setpgid(0, 0);
+            // Taking the foreground from the background needs SIGTTOU out of the way.
+            sigset_t ttou, avant;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &ttou, &avant);
+            ::tcsetpgrp(esclave_, ::getpgrp());
+            ::sigprocmask(SIG_SETMASK, &avant, nullptr);
+            ::dup2(esclave_, 0);
+            ::dup2(esclave_, 1);
+            ::dup2(esclave_, 2);
+            ::close(maitre_);
+            ::close(esclave_);
+            if (::chdir(dossier_.c_str()) != 0)
+                ::_exit(126);
+            char programme[] = BOUTIQUE_PTY_PROGRAMME;
+            char* argv[] = {programme, nullptr};
+            char chemin[] = "PATH=/usr/bin:/bin";
+            char* envp[] = {chemin, nullptr};
+            ::execve(programme, argv, envp);
+            ::_exit(127);
+        }
+        ::setpgid(enfant, enfant);
+        [[maybe_unused]] auto n = ::write(tube, &enfant, sizeof enfant);
+        int statut = 0;
+        while (::waitpid(enfant, &statut, 0) < 0) {
+        }
+        ::_exit(WIFEXITED(statut) ? WEXITSTATUS(statut) : 100 + WTERMSIG(statut));
+    }
+
+    void attendre(std::string_view texte) {
+        auto limite = std::chrono::steady_clock::now() + DELAI;
+        while (sortie_.find(texte, curseur_) == std::string::npos) {
+            auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                limite - std::chrono::steady_clock::now());
+            pollfd p{maitre_, POLLIN, 0};
+            char tampon[4096];
+            ssize_t n = 0;
+            if (reste.count() <= 0 || ::poll(&p, 1, static_cast<int>(reste.count())) <= 0 ||
+                (n = ::read(maitre_, tampon, sizeof tampon)) <= 0) {
+                ADD_FAILURE() << "not seen: \"" << texte << "\"\nscreen so far:\n" << sortie_;
+                return;
+            }
+            sortie_.append(tampon, static_cast<std::size_t>(n));
+        }
+        curseur_ = sortie_.find(texte, curseur_) + texte.size();
+    }
+
+    void taper(std::string_view touches) {
+        ASSERT_EQ(::write(maitre_, touches.data(), touches.size()),
+                  static_cast<ssize_t>(touches.size()));
+    }
+
+    bool echo_actif() const {
+        termios t{};
+        EXPECT_EQ(::tcgetattr(esclave_, &t), 0);
+        return (t.c_lflag & ECHO) != 0;
+    }
+
+    // State letter of the program in /proc: 'T' once stopped.
+    char etat_du_programme() const {
+        std::ifstream f("/proc/" + std::to_string(programme_) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), {});
+        std::size_t fin_nom = stat.rfind(')');
+        return fin_nom == std::string::npos || fin_nom + 2 >= stat.size() ? '?' : stat[fin_nom + 2];
+    }
+
+    template <class Condition>
+    bool bientot(Condition condition) const {
+        auto limite = std::chrono::steady_clock::now() + DELAI;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limite)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    fs::path dossier_;
+    int maitre_ = -1;
+    int esclave_ = -1;
+    pid_t coquille_ = -1;
+    pid_t programme_ = -1;
+    bool termine_ = false;
+    std::string sortie_;
+    std::size_t curseur_ = 0;
+};
+
+TEST_F(ControleDesTaches, CtrlZPendantLeMotDePasseRendLeTerminalPuisLeCacheDeNouveau) {
+    attendre("Vous choisissez l'interface n°: ");
+    taper("1\n");
+    attendre("Entrer le mot de passe responsable : ");
+    ASSERT_TRUE(bientot([&] { return !echo_actif(); }));
+    taper("\x1a");  // Ctrl-Z: SIGTSTP to the foreground group
+    ASSERT_TRUE(bientot([&] { return etat_du_programme() == 'T'; })) << etat_du_programme();
+    EXPECT_TRUE(echo_actif());
+    ASSERT_EQ(::kill(programme_, SIGCONT), 0);
+    ASSERT_TRUE(bientot([&] { return etat_du_programme() != 'T' && !echo_actif(); }));
+    taper("secret\n");
+    attendre("|| Mot de passe correct, bienvenue patron ! ||");
+    attendre("Vous choisissez: ");
+    EXPECT_TRUE(echo_actif());
+    taper("12\n");
+    attendre("Au revoir !");
+    int statut = 0;
+    ASSERT_EQ(::waitpid(coquille_, &statut, 0), coquille_);
+    termine_ = true;
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    EXPECT_EQ(sortie_.find("secret"), std::string::npos);
+}
+
+}  // namespace
