@@ -297,14 +297,10 @@ void verser(void* contexte) {
     r->fait += morceau;
 }
 
-// The same operations through a pipe and through memory must agree at every step.
-void parcourir_descripteur(const std::string& t, const unsigned char* choix, std::size_t nb_choix) {
-    int tube[2];
-    if (::pipe(tube) != 0)
-        return;
-    Robinet robinet{tube[1], &t, 0, choix, nb_choix, 0};
-    Flux par_fd(tube[0], verser, &robinet);
-    Flux en_memoire{std::string_view(t)};
+// Runs the same reads on both streams, chosen by the input, and checks that they agree
+// at every step: same result, same value to the bit, same next character.
+void en_pas_de_deux(Flux& par_fd, Flux& en_memoire, const unsigned char* choix,
+                    std::size_t nb_choix) {
     for (std::size_t i = 0; i < 200000; ++i) {
         unsigned char c = nb_choix == 0 ? static_cast<unsigned char>(i) : choix[i % nb_choix];
         switch (c % 6) {
@@ -353,6 +349,17 @@ void parcourir_descripteur(const std::string& t, const unsigned char* choix, std
             en_memoire.lire();
         }
     }
+}
+
+// The same operations through a pipe and through memory must agree at every step.
+void parcourir_descripteur(const std::string& t, const unsigned char* choix, std::size_t nb_choix) {
+    int tube[2];
+    if (::pipe(tube) != 0)
+        return;
+    Robinet robinet{tube[1], &t, 0, choix, nb_choix, 0};
+    Flux par_fd(tube[0], verser, &robinet);
+    Flux en_memoire{std::string_view(t)};
+    en_pas_de_deux(par_fd, en_memoire, choix, nb_choix);
     verifier(!par_fd.en_erreur() && robinet.appels >= 1, "descriptor reads", 0);
     if (robinet.fd_ecriture >= 0)
         ::close(robinet.fd_ecriture);
@@ -390,54 +397,7 @@ void parcourir_fichier(const std::string& motif, const unsigned char* choix, std
     Flux en_memoire{std::string_view(t)};
     boutique::vider_ligne(par_fd);
     boutique::vider_ligne(en_memoire);
-    for (std::size_t i = 0; i < 200000; ++i) {
-        unsigned char c = nb_choix == 0 ? static_cast<unsigned char>(i) : choix[i % nb_choix];
-        switch (c % 6) {
-        case 0: {
-            std::int32_t a = 1, b = 1;
-            verifier(boutique::lire_entier(par_fd, a) == boutique::lire_entier(en_memoire, b) && a == b,
-                     "descriptor integer", i);
-            break;
-        }
-        case 1: {
-            float a = 1, b = 1;
-            verifier(boutique::lire_reel(par_fd, a) == boutique::lire_reel(en_memoire, b) && memes_bits(a, b),
-                     "descriptor float", i);
-            break;
-        }
-        case 2: {
-            double a = 1, b = 1;
-            verifier(boutique::lire_double(par_fd, a) == boutique::lire_double(en_memoire, b) &&
-                         memes_bits(a, b),
-                     "descriptor double", i);
-            break;
-        }
-        case 3: {
-            std::array<char, 21> a{}, b{};
-            std::size_t la = 0, lb = 0;
-            verifier(boutique::lire_mot(par_fd, a, la) == boutique::lire_mot(en_memoire, b, lb) && la == lb &&
-                         a == b,
-                     "descriptor word", i);
-            break;
-        }
-        case 4:
-            boutique::vider_ligne(par_fd);
-            boutique::vider_ligne(en_memoire);
-            break;
-        default:
-            verifier(boutique::sauter_blancs(par_fd) == boutique::sauter_blancs(en_memoire), "descriptor skip", i);
-            break;
-        }
-        int a = par_fd.regarder();
-        int b = en_memoire.regarder();
-        verifier(a == b, "descriptor next character", i);
-        if (b == Flux::FIN)
-            break;
-        if (i % 7 == 6) {
-            par_fd.lire();
-            en_memoire.lire();
-        }
-    }
+    en_pas_de_deux(par_fd, en_memoire, choix, nb_choix);
     verifier(!par_fd.en_erreur() && appels >= 1, "descriptor reads", 0);
     ::close(fd);
 }
