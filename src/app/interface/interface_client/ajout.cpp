@@ -4,6 +4,7 @@
 #include "core_logic/client/client.h"
 #include "core_logic/client/panier.h"
 #include "interface/interface_client/interface_client.h"
+#include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
 #include "interface/saisie/saisie.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 constexpr std::string_view REFERENCE_INCONNUE =
     "ERREUR : Article non trouvé. Veuillez entrer une référence valide : ";
-
-// Only a positive quantity: a negative line would lower the price and the pot.
-constexpr Invite INVITE_QUANTITE{
-    .texte = "Entrez la quantité : ",
-    .format = Format::Entier,
-    .regle = regles::positive,
-    .erreur = "ERREUR : Veuillez entrer une quantité valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-};
 
 // A line's own figures, each one single-precision product.
 struct FiguresLigne {

@@ -3,6 +3,7 @@
 #include "core_logic/client/client.h"
 #include "core_logic/client/panier.h"
 #include "interface/interface_client/interface_client.h"
+#include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
 #include "interface/saisie/saisie.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 constexpr std::string_view PAS_DANS_LE_PANIER =
     "Article non trouvé dans le panier. Veuillez entrer une référence valide : ";
-
-constexpr Invite INVITE_NOUVELLE_QUANTITE{
-    .texte = "Entrez la quantité : ",
-    .format = Format::Entier,
-    .regle = regles::positive,
-    .erreur = "ERREUR : Veuillez entrer une quantité valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-};
 
 // An empty cart holds no reference the prompt could ever accept.
 bool refuser_panier_vide(std::int32_t nb_panier) {
@@ -56,7 +48,7 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
     std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE, PAS_DANS_LE_PANIER,
                                          trouver_index_article, panier_ref, nb_panier);
     std::int32_t n = 0;
-    saisie_validee(console, INVITE_NOUVELLE_QUANTITE, n);
+    saisie_validee(console, INVITE_QUANTITE, n);
     std::int32_t r = trouver_index_article(panier_ref[ligne], ref, CAPACITE);
     std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (r >= 0 && c >= 0) {

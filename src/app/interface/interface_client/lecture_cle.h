@@ -9,26 +9,6 @@
 
 namespace boutique {
 
-// The article reference of the add and quantity screens: the first line is discarded
-// before the lookup, a line read after a miss is kept.
-inline constexpr Invite INVITE_REFERENCE{
-    .texte = "Entrez la référence de l'article : ",
-    .format = Format::Entier,
-    .regle = regles::toute,
-    .erreur = "ERREUR : Veuillez entrer une référence valide (nombre) : ",
-    .repetee = false,
-    .videe = true,
-    .repetee_apres_controle = false,
-    .videe_apres_controle = false,
-};
-
-// The same read with the removal screen's own prompt.
-inline constexpr Invite INVITE_REFERENCE_SUPPRESSION = [] {
-    Invite invite = INVITE_REFERENCE;
-    invite.texte = "Entrez la référence de l'article à supprimer : ";
-    return invite;
-}();
-
 using Recherche = std::int32_t (*)(std::int32_t valeur, Vue<const std::int32_t> colonne,
                                    std::int32_t n);
 
