@@ -2,6 +2,8 @@
 // stopped, and the word is hidden again once it goes on.
 #include <gtest/gtest.h>
 
+#include "terminal.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -22,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto DELAI = 10s;
+constexpr auto DELAI = boutique::essai::DELAI_TERMINAL;
 
 // The program in a process group of its own, in the foreground of the terminal's session,
 // under a parent of that session that plays the shell: its group is not orphaned, so the
@@ -74,19 +76,7 @@ protected:
             ::sigprocmask(SIG_BLOCK, &ttou, &avant);
             ::tcsetpgrp(esclave_, ::getpgrp());
             ::sigprocmask(SIG_SETMASK, &avant, nullptr);
-            ::dup2(esclave_, 0);
-            ::dup2(esclave_, 1);
-            ::dup2(esclave_, 2);
-            ::close(maitre_);
-            ::close(esclave_);
-            if (::chdir(dossier_.c_str()) != 0)
-                ::_exit(126);
-            char programme[] = BOUTIQUE_PTY_PROGRAMME;
-            char* argv[] = {programme, nullptr};
-            char chemin[] = "PATH=/usr/bin:/bin";
-            char* envp[] = {chemin, nullptr};
-            ::execve(programme, argv, envp);
-            ::_exit(127);
+            boutique::essai::executer_sur_terminal(dossier_, maitre_, esclave_);
         }
         ::setpgid(enfant, enfant);
         [[maybe_unused]] auto n = ::write(tube, &enfant, sizeof enfant);
@@ -97,33 +87,12 @@ protected:
     }
 
     void attendre(std::string_view texte) {
-        auto limite = std::chrono::steady_clock::now() + DELAI;
-        while (sortie_.find(texte, curseur_) == std::string::npos) {
-            auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                limite - std::chrono::steady_clock::now());
-            pollfd p{maitre_, POLLIN, 0};
-            char tampon[4096];
-            ssize_t n = 0;
-            if (reste.count() <= 0 || ::poll(&p, 1, static_cast<int>(reste.count())) <= 0 ||
-                (n = ::read(maitre_, tampon, sizeof tampon)) <= 0) {
-                ADD_FAILURE() << "not seen: \"" << texte << "\"\nscreen so far:\n" << sortie_;
-                return;
-            }
-            sortie_.append(tampon, static_cast<std::size_t>(n));
-        }
-        curseur_ = sortie_.find(texte, curseur_) + texte.size();
+        boutique::essai::attendre_texte(maitre_, sortie_, curseur_, texte);
     }
 
-    void taper(std::string_view touches) {
-        ASSERT_EQ(::write(maitre_, touches.data(), touches.size()),
-                  static_cast<ssize_t>(touches.size()));
-    }
+    void taper(std::string_view touches) { boutique::essai::taper_touches(maitre_, touches); }
 
-    bool echo_actif() const {
-        termios t{};
-        EXPECT_EQ(::tcgetattr(esclave_, &t), 0);
-        return (t.c_lflag & ECHO) != 0;
-    }
+    bool echo_actif() const { return boutique::essai::echo_actif_sur(esclave_); }
 
     // State letter of the program in /proc: 'T' once stopped.
     char etat_du_programme() const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "terminal.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto DELAI = 10s;
+constexpr auto DELAI = boutique::essai::DELAI_TERMINAL;
 constexpr std::string_view INVITE_INTERFACE = "Vous choisissez l'interface n°: ";
 constexpr std::string_view INVITE_MDP = "Entrer le mot de passe responsable : ";
 constexpr std::string_view BIENVENUE = "|| Mot de passe correct, bienvenue patron ! ||";
@@ -57,58 +59,18 @@ protected:
     [[noreturn]] void lancer_enfant() {
         ::setsid();
         ::ioctl(esclave_, TIOCSCTTY, 0);
-        ::dup2(esclave_, 0);
-        ::dup2(esclave_, 1);
-        ::dup2(esclave_, 2);
-        ::close(maitre_);
-        ::close(esclave_);
-        if (::chdir(dossier_.c_str()) != 0)
-            ::_exit(126);
-        char programme[] = BOUTIQUE_PTY_PROGRAMME;
-        char* argv[] = {programme, nullptr};
-        char chemin[] = "PATH=/usr/bin:/bin";
-        char* envp[] = {chemin, nullptr};
-        ::execve(programme, argv, envp);
-        ::_exit(127);
+        boutique::essai::executer_sur_terminal(dossier_, maitre_, esclave_);
     }
 
     // Reads the terminal until texte appears after the cursor; returns where it starts
     // and moves the cursor past it.
     std::size_t attendre(std::string_view texte) {
-        auto limite = std::chrono::steady_clock::now() + DELAI;
-        for (;;) {
-            std::size_t trouve = sortie_.find(texte, curseur_);
-            if (trouve != std::string::npos) {
-                curseur_ = trouve + texte.size();
-                return trouve;
-            }
-            auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                limite - std::chrono::steady_clock::now());
-            pollfd p{maitre_, POLLIN, 0};
-            if (reste.count() <= 0 || ::poll(&p, 1, static_cast<int>(reste.count())) <= 0) {
-                ADD_FAILURE() << "not seen: \"" << texte << "\"\nscreen so far:\n" << sortie_;
-                return std::string::npos;
-            }
-            char tampon[4096];
-            ssize_t n = ::read(maitre_, tampon, sizeof tampon);
-            if (n <= 0) {
-                ADD_FAILURE() << "terminal closed before \"" << texte << "\"";
-                return std::string::npos;
-            }
-            sortie_.append(tampon, static_cast<std::size_t>(n));
-        }
+        return boutique::essai::attendre_texte(maitre_, sortie_, curseur_, texte);
     }
 
-    void taper(std::string_view touches) {
-        ASSERT_EQ(::write(maitre_, touches.data(), touches.size()),
-                  static_cast<ssize_t>(touches.size()));
-    }
+    void taper(std::string_view touches) { boutique::essai::taper_touches(maitre_, touches); }
 
-    bool echo_actif() const {
-        termios t{};
-        EXPECT_EQ(::tcgetattr(esclave_, &t), 0);
-        return (t.c_lflag & ECHO) != 0;
-    }
+    bool echo_actif() const { return boutique::essai::echo_actif_sur(esclave_); }
 
     // Waits for the program's end and returns its wait status.
     int fin() {
