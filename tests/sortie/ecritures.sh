@@ -18,6 +18,8 @@ awk 'BEGIN { printf "1\npatron\n"; for (i = 0; i < 1000; i++) printf "1\n"; prin
   >"$travail/entree"
 
 cd "$travail" || exit 2
+# LeakSanitizer cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 strace -f -qq -e trace=write -o "$travail/trace" "$BOUTIQUE" <entree >sortie 2>/dev/null
 statut=$?
 [ "$statut" = 0 ] || { echo "exit status $statut"; exit 1; }
