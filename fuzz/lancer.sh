@@ -14,14 +14,16 @@ cmake --build build-fuzz --target fuzz_conversions fuzz_chargeurs
 travail=$(mktemp -d /tmp/boutique-fuzz.XXXXXX)
 echec=0
 for cible in conversions chargeurs; do
+  # The run grows a copy: the seeds in the repository stay as they are.
   mkdir -p "$travail/$cible/corpus"
+  cp -r fuzz/corpus/"$cible"/. "$travail/$cible/corpus/"
   options=(-max_total_time="$duree" -print_final_stats=1 -artifact_prefix="$travail/$cible/"
            -max_len=4096 -timeout=10)
   # The loaders report unreadable records on standard error at every run.
   [ "$cible" = chargeurs ] && options+=(-close_fd_mask=2)
   if [ "$ouvriers" -gt 1 ]; then options+=(-jobs="$ouvriers" -workers="$ouvriers"); fi
   if ! (cd "$travail/$cible" && "$OLDPWD/build-fuzz/fuzz/fuzz_$cible" "${options[@]}" \
-        corpus "$OLDPWD/fuzz/corpus/$cible" >journal 2>&1); then
+        corpus >journal 2>&1); then
     echo "fuzz_$cible: failure, see $travail/$cible/journal" >&2
     tail -n 30 "$travail/$cible/journal" >&2
     echec=1
