@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "core_logic/fichiers/lien.h"
+#include "core_logic/fichiers/temporaires.h"
 
 namespace boutique {
 
 namespace {
 
-constexpr int ESSAIS_NOM = 100;
-
 // The folder of chemin, for the fsync that makes the rename itself durable.
 void synchroniser_dossier(const char* chemin) {
-    char dossier[256];
+    char dossier[PATH_MAX];
     const char* barre = std::strrchr(chemin, '/');
     if (barre == nullptr) {
         std::snprintf(dossier, sizeof dossier, ".");
@@ -32,14 +32,17 @@ void synchroniser_dossier(const char* chemin) {
 }
 
 // Writes a copy of source as destination through a temporary file: the backup where the
-// file system has no hard links. Returns 0 or the errno of the failure.
+// file system has no hard links. The copy keeps the source's owner, group and bits.
+// Returns 0 or the errno of the failure.
 int copier_sauvegarde(const char* source, const char* destination) {
     int entree = ::open(source, O_RDONLY | O_CLOEXEC);
     if (entree < 0)
         return errno;
     struct stat info {};
-    mode_t mode = ::fstat(entree, &info) == 0 ? (info.st_mode & 07777) : 0600;
-    EcritureSure copie(destination, mode);
+    bool connu = ::fstat(entree, &info) == 0;
+    EcritureSure copie(destination, connu ? (info.st_mode & 07777) : 0600);
+    if (connu)
+        copie.adopter_attributs(info);
     char bloc[8192];
     ssize_t n;
     while ((n = ::read(entree, bloc, sizeof bloc)) != 0) {
@@ -60,34 +63,37 @@ int copier_sauvegarde(const char* source, const char* destination) {
 
 EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(chemin) {
     temporaire_[0] = '\0';
+    cible_[0] = '\0';
+    int numero = resoudre_lien(chemin, cible_);
+    if (numero != 0) {
+        echouer(numero);
+        return;
+    }
     struct stat actuel {};
-    mode_t mode = mode_nouveau;
-    if (::stat(chemin, &actuel) == 0) {
+    if (::stat(cible_, &actuel) == 0) {
         if (S_ISDIR(actuel.st_mode)) {
             echouer(EISDIR);
             return;
         }
         // Renaming over a file would bypass its own write protection.
-        if (::faccessat(AT_FDCWD, chemin, W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(AT_FDCWD, cible_, W_OK, AT_EACCESS) != 0) {
             echouer(errno);
             return;
         }
         remplace_existant_ = true;
-        mode = actuel.st_mode & 07777;
     } else if (errno != ENOENT) {
         echouer(errno);
         return;
     }
-    for (int essai = 0; essai < ESSAIS_NOM && fd_ < 0; ++essai) {
-        int n = std::snprintf(temporaire_, sizeof temporaire_, "%s.tmp-%ld-%d", chemin,
-                              static_cast<long>(::getpid()), essai);
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof temporaire_) {
+    supprimer_temporaires_abandonnes(cible_);
+    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE && fd_ < 0; ++essai) {
+        if (!nommer_temporaire(temporaire_, cible_, ::getpid(), essai)) {
             temporaire_[0] = '\0';
             echouer(ENAMETOOLONG);
             return;
         }
         fd_ = ::open(temporaire_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     remplace_existant_ ? 0600 : mode);
+                     remplace_existant_ ? 0600 : mode_nouveau);
         if (fd_ < 0 && errno != EEXIST) {
             temporaire_[0] = '\0';
             echouer(errno);
@@ -99,8 +105,8 @@ EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(ch
         echouer(EEXIST);
         return;
     }
-    if (remplace_existant_ && ::fchmod(fd_, mode) != 0)
-        echouer(errno);
+    if (remplace_existant_)
+        adopter_attributs(actuel);
 }
 
 EcritureSure::~EcritureSure() {
@@ -114,6 +120,22 @@ bool EcritureSure::echouer(int numero) {
     if (erreur_ == 0)
         erreur_ = numero != 0 ? numero : EIO;
     return false;
+}
+
+bool EcritureSure::adopter_attributs(const struct stat& modele) {
+    if (erreur_ != 0)
+        return false;
+    struct stat nouveau {};
+    if (::fstat(fd_, &nouveau) != 0)
+        return echouer(errno);
+    // Only root may give a file away; a user may still pass it to one of its groups.
+    if ((nouveau.st_uid != modele.st_uid || nouveau.st_gid != modele.st_gid) &&
+        ::fchown(fd_, modele.st_uid, modele.st_gid) != 0 && nouveau.st_gid != modele.st_gid)
+        (void)::fchown(fd_, static_cast<uid_t>(-1), modele.st_gid);
+    // After the owner: a change of owner may clear the set-id bits.
+    if (::fchmod(fd_, modele.st_mode & 07777) != 0)
+        return echouer(errno);
+    return true;
 }
 
 bool EcritureSure::vider_tampon() {
@@ -175,23 +197,35 @@ bool EcritureSure::valider(const char* chemin_sauvegarde) {
     fd_ = -1;
     if (::close(fd) != 0)
         return echouer(errno);
+    char sauvegarde[PATH_MAX];
+    if (chemin_sauvegarde != nullptr) {
+        // Behind a link the backup goes beside the file replaced, not beside the link.
+        std::size_t longueur = std::strlen(chemin_);
+        if (std::strncmp(chemin_sauvegarde, chemin_, longueur) == 0) {
+            int n = std::snprintf(sauvegarde, sizeof sauvegarde, "%s%s", cible_,
+                                  chemin_sauvegarde + longueur);
+            if (n < 0 || static_cast<std::size_t>(n) >= sizeof sauvegarde)
+                return echouer(ENAMETOOLONG);
+            chemin_sauvegarde = sauvegarde;
+        }
+    }
     if (chemin_sauvegarde != nullptr && remplace_existant_) {
         // A hard link keeps the old version without the data file ever being missing.
         if (::unlink(chemin_sauvegarde) != 0 && errno != ENOENT)
             return echouer(errno);
-        if (::link(chemin_, chemin_sauvegarde) != 0) {
+        if (::link(cible_, chemin_sauvegarde) != 0) {
             int numero = errno;
             if (numero != EPERM && numero != EOPNOTSUPP)
                 return echouer(numero);
-            numero = copier_sauvegarde(chemin_, chemin_sauvegarde);
+            numero = copier_sauvegarde(cible_, chemin_sauvegarde);
             if (numero != 0)
                 return echouer(numero);
         }
     }
-    if (::rename(temporaire_, chemin_) != 0)
+    if (::rename(temporaire_, cible_) != 0)
         return echouer(errno);
     valide_ = true;
-    synchroniser_dossier(chemin_);
+    synchroniser_dossier(cible_);
     return true;
 }
 

@@ -2,8 +2,10 @@
 // to a temporary file beside it, and only a complete, flushed file is renamed over it.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace boutique {
@@ -11,7 +13,10 @@ namespace boutique {
 class EcritureSure {
 public:
     // Prepares the replacement of chemin. A new file gets mode_nouveau (less the umask);
-    // a replaced one keeps its permission bits. Refuses a file the program may not write.
+    // a replaced one keeps its permission bits, and its owner and group where the program
+    // may set them. Refuses a file the program may not write. Where chemin is a symbolic
+    // link, the file it leads to is replaced and the link stays. Temporaries of earlier
+    // saves of that file whose process is gone are removed first.
     EcritureSure(const char* chemin, mode_t mode_nouveau);
     // Removes the temporary file unless the replacement was made.
     ~EcritureSure();
@@ -21,8 +26,14 @@ public:
     bool ecrire(std::string_view octets);
     [[gnu::format(printf, 2, 3)]] bool ecrire_format(const char* format, ...);
 
+    // Gives the new file the owner and group of modele where allowed (a refusal is no
+    // error), then its permission bits. False when the bits cannot be set.
+    bool adopter_attributs(const struct stat& modele);
+
     // Flushes and closes the new file, keeps the old one as chemin_sauvegarde when given,
     // then renames the new one over chemin. False on any failure, the old file untouched.
+    // Behind a link, a chemin_sauvegarde that extends chemin ("<chemin>.bak") extends the
+    // file the link leads to instead, so the backup sits beside it.
     bool valider(const char* chemin_sauvegarde = nullptr);
 
     // errno of the first failure (0 while all went well).
@@ -33,7 +44,8 @@ private:
     bool echouer(int numero);
 
     const char* chemin_;
-    char temporaire_[256];
+    char cible_[PATH_MAX];  // the file really replaced: chemin_ past its links
+    char temporaire_[PATH_MAX];
     int fd_ = -1;
     int erreur_ = 0;
     bool remplace_existant_ = false;
