@@ -161,6 +161,10 @@ repertoire:*)
         awk 'BEGIN { for (i = 1; i <= 100; i++)
             printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38 }' >"$TRAVAIL/donnee/articles.txt"
     fi
+    if [ "$APPEL" = link ] && [ "$NUMERO" = EPERM ]; then
+        # Bits the umask would take away: a copied backup must keep them all the same.
+        chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
+    fi
     if [ "$APPEL" = unlink ]; then
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
@@ -277,6 +281,8 @@ else
         if [[ $nom == *.bak ]] && sauve "${nom%.bak}"; then
             # A save that succeeded kept the file it replaced as the new .bak.
             cmp -s "$DOSSIER/origine/donnee/${nom%.bak}" "$TRAVAIL/donnee/$nom" || echouer "$nom is not the old file"
+            [ "$(stat -c %a:%u:%g "$DOSSIER/origine/donnee/${nom%.bak}")" = "$(stat -c %a:%u:%g "$TRAVAIL/donnee/$nom")" ] ||
+                echouer "$nom has not the old file's mode and owner"
         elif [ -d "$chemin" ]; then
             diff -r "$chemin" "$TRAVAIL/donnee/$nom" >/dev/null || echouer "$nom changed"
         else
@@ -290,7 +296,9 @@ else
         client.txt.bak | articles.txt.bak)
             [ "$INTERFACE" = client ] && [ "$nom" = articles.txt.bak ] &&
                 echouer "the customer interface wrote the catalogue"
-            cmp -s "$chemin" "$DOSSIER/origine/donnee/${nom%.bak}" || echouer "$nom is not the old file" ;;
+            cmp -s "$chemin" "$DOSSIER/origine/donnee/${nom%.bak}" || echouer "$nom is not the old file"
+            [ "$(stat -c %a:%u:%g "$chemin")" = "$(stat -c %a:%u:%g "$DOSSIER/origine/donnee/${nom%.bak}")" ] ||
+                echouer "$nom has not the old file's mode and owner" ;;
         *) echouer "file left behind: $nom" ;;
         esac
     done

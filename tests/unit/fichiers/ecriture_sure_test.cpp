@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core_logic/client/client.h"
+#include "core_logic/fichiers/ecriture_sure.h"
+#include "core_logic/fichiers/lien.h"
+#include "core_logic/fichiers/temporaires.h"
+#include "support/dossier.h"
+
+namespace boutique {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* ANCIEN = "1 1.00 0\n";
+constexpr const char* NOUVEAU = "1 2.50 0\n";
+constexpr uid_t PERSONNE = 65534;
+
+// Each test runs in a fresh folder holding an empty donnee/; the customer save writes
+// NOUVEAU over whatever donnee/client.txt leads to.
+class EcritureSureTest : public essai::AvecDossierDonnee {
+protected:
+    static std::int32_t sauver() {
+        TableClients c{};
+        c.num_client[0] = 1, c.cagnotte[0] = 2.5f, c.etat[0] = 0;
+        c.nb_clients = 1;
+        return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, 1);
+    }
+    static std::vector<std::string> noms(const fs::path& dossier) {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dossier))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    static struct stat etat_de(const char* chemin) {
+        struct stat info {};
+        EXPECT_EQ(::stat(chemin, &info), 0) << chemin;
+        return info;
+    }
+};
+
+// A process id that no process holds any more: a child that has ended and been reaped.
+pid_t pid_disparu() {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// ---- Owner, group and permission bits ----
+
+struct CasProprietaire {
+    const char* nom;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+void PrintTo(const CasProprietaire& cas, std::ostream* os) { *os << cas.nom; }
+
+class Proprietaire : public EcritureSureTest,
+                     public ::testing::WithParamInterface<CasProprietaire> {};
+
+TEST_P(Proprietaire, FichierRemplaceGardeProprietaireGroupeEtDroits) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const CasProprietaire& cas = GetParam();
+    ecrire("donnee/client.txt", ANCIEN);
+    ASSERT_EQ(::chown("donnee/client.txt", cas.uid, cas.gid), 0);
+    ASSERT_EQ(::chmod("donnee/client.txt", cas.mode), 0);
+    ASSERT_EQ(sauver(), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
+    struct stat info = etat_de("donnee/client.txt");
+    EXPECT_EQ(info.st_uid, cas.uid);
+    EXPECT_EQ(info.st_gid, cas.gid);
+    EXPECT_EQ(info.st_mode & 07777, cas.mode);
+    EXPECT_EQ(lire("donnee/client.txt.bak"), ANCIEN);
+}
+
+// The set-id bits are cleared by a change of owner: they survive only if set after it.
+INSTANTIATE_TEST_SUITE_P(Cas, Proprietaire,
+                         ::testing::Values(CasProprietaire{"autre_utilisateur", PERSONNE,
+                                                           PERSONNE, 0640},
+                                           CasProprietaire{"groupe_seul_autre", 0, PERSONNE,
+                                                           0660},
+                                           CasProprietaire{"bits_set_id", PERSONNE, PERSONNE,
+                                                           06750}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    // What the backup copy does when hard links are refused: a new file that takes the
+    // replaced one's attributes rather than the process's and the umask's.
+    ecrire("donnee/modele", ANCIEN);
+    ASSERT_EQ(::chown("donnee/modele", PERSONNE, PERSONNE), 0);
+    ASSERT_EQ(::chmod("donnee/modele", 0664), 0);
+    struct stat modele = etat_de("donnee/modele");
+    mode_t ancien_masque = ::umask(022);
+    EcritureSure copie("donnee/copie", 0600);
+    EXPECT_TRUE(copie.adopter_attributs(modele));
+    EXPECT_TRUE(copie.ecrire(ANCIEN));
+    EXPECT_TRUE(copie.valider());
+    ::umask(ancien_masque);
+    struct stat info = etat_de("donnee/copie");
+    EXPECT_EQ(info.st_uid, PERSONNE);
+    EXPECT_EQ(info.st_gid, PERSONNE);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(EcritureSureTest, ChangementDeProprietaireRefuseNEmpechePasLaSauvegarde) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up a file of another user";
+    // An ordinary user saves a file of root's that it may write: neither owner nor group
+    // can be kept, and the save goes on as that user's.
+    ecrire("donnee/client.txt", ANCIEN);
+    ASSERT_EQ(::chmod("donnee/client.txt", 0666), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::chmod("donnee", 0777), 0);
+    pid_t enfant = ::fork();
+    if (enfant == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(PERSONNE) != 0 || ::setuid(PERSONNE) != 0)
+            ::_exit(2);
+        ::_exit(sauver() == 0 ? 0 : 1);
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
+    struct stat info = etat_de("donnee/client.txt");
+    EXPECT_EQ(info.st_uid, PERSONNE);
+    EXPECT_EQ(info.st_gid, PERSONNE);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(lire("donnee/client.txt.bak"), ANCIEN);
+    EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
+}
+
+// ---- Symbolic links ----
+
+struct CasLien {
+    const char* nom;
+    // Links to make, in order: (link path, target text); an empty target text is replaced
+    // by the absolute path of the test folder's "ailleurs/client.txt".
+    std::vector<std::pair<std::string, std::string>> liens;
+    std::string fichier;  // the file that must receive the save, from the test folder
+    bool existe;          // whether it exists before (false: a dangling link)
+};
+
+void PrintTo(const CasLien& cas, std::ostream* os) { *os << cas.nom; }
+
+class Liens : public EcritureSureTest, public ::testing::WithParamInterface<CasLien> {};
+
+TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
+    const CasLien& cas = GetParam();
+    fs::create_directories("donnee/reel");
+    fs::create_directories("ailleurs");
+    std::vector<std::string> cibles;
+    for (const auto& [lien, cible] : cas.liens) {
+        std::string texte = cible.empty() ? (dossier_ / "ailleurs/client.txt").string() : cible;
+        fs::create_symlink(texte, lien);
+        cibles.push_back(texte);
+    }
+    if (cas.existe)
+        ecrire(cas.fichier, ANCIEN);
+    const std::string reste = cas.fichier + ".tmp-" + std::to_string(pid_disparu()) + "-0";
+    ecrire(reste, "partiel");
+
+    ASSERT_EQ(sauver(), 0);
+    for (std::size_t i = 0; i < cas.liens.size(); ++i) {
+        ASSERT_TRUE(fs::is_symlink(cas.liens[i].first)) << cas.liens[i].first;
+        EXPECT_EQ(fs::read_symlink(cas.liens[i].first).string(), cibles[i]);
+    }
+    EXPECT_EQ(lire(cas.fichier), NOUVEAU);
+    EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
+    EXPECT_EQ(fs::exists(cas.fichier + ".bak"), cas.existe);
+    if (cas.existe) {
+        EXPECT_EQ(lire(cas.fichier + ".bak"), ANCIEN);
+    }
+    // Nothing beside the link itself; the dead save's leftover beside the target is gone.
+    EXPECT_FALSE(fs::exists("donnee/client.txt.bak"));
+    EXPECT_FALSE(fs::exists(reste));
+    fs::path dossier_cible = fs::path(cas.fichier).parent_path();
+    std::string nom = fs::path(cas.fichier).filename().string();
+    std::vector<std::string> attendus{nom};
+    if (cas.existe)
+        attendus.push_back(nom + ".bak");
+    std::vector<std::string> presents;
+    for (const std::string& n : noms(dossier_cible))
+        if (n.starts_with(nom))
+            presents.push_back(n);
+    EXPECT_EQ(presents, attendus);
+
+    // A second save goes through the same way and the load reads the target.
+    ASSERT_EQ(sauver(), 0);
+    EXPECT_EQ(lire(cas.fichier + ".bak"), NOUVEAU);
+    TableClients c{};
+    EXPECT_EQ(charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE), 1);
+    EXPECT_EQ(c.cagnotte[0], 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Liens,
+    ::testing::Values(
+        CasLien{"relatif", {{"donnee/client.txt", "reel/clients"}}, "donnee/reel/clients", true},
+        CasLien{"absolu", {{"donnee/client.txt", ""}}, "ailleurs/client.txt", true},
+        CasLien{"remontant", {{"donnee/client.txt", "../ailleurs/client.txt"}},
+                "ailleurs/client.txt", true},
+        // Each relative target counts from its own link's folder.
+        CasLien{"chaine",
+                {{"donnee/reel/etape", "../../ailleurs/client.txt"},
+                 {"donnee/client.txt", "reel/etape"}},
+                "ailleurs/client.txt", true},
+        CasLien{"pendant", {{"donnee/client.txt", "reel/nouveau.txt"}}, "donnee/reel/nouveau.txt",
+                false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A chain of n links in donnee/: client.txt -> l1 -> ... -> l(n-1) -> fin.txt.
+void chaine_de_liens(int n) {
+    for (int i = 0; i < n; ++i) {
+        std::string lien = i == 0 ? "donnee/client.txt" : "donnee/l" + std::to_string(i);
+        std::string cible = i + 1 == n ? "fin.txt" : "l" + std::to_string(i + 1);
+        fs::create_symlink(cible, lien);
+    }
+}
+
+TEST_F(EcritureSureTest, QuaranteLiensSuivisAuDelaUneBoucle) {
+    chaine_de_liens(SAUTS_LIEN_MAX);
+    ecrire("donnee/fin.txt", ANCIEN);
+    ASSERT_EQ(sauver(), 0);
+    EXPECT_EQ(lire("donnee/fin.txt"), NOUVEAU);
+    EXPECT_EQ(lire("donnee/fin.txt.bak"), ANCIEN);
+
+    fs::remove_all("donnee");
+    fs::create_directory("donnee");
+    chaine_de_liens(SAUTS_LIEN_MAX + 1);
+    ecrire("donnee/fin.txt", ANCIEN);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sauver(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fopen: Too many levels of symbolic links\n");
+    EXPECT_EQ(lire("donnee/fin.txt"), ANCIEN);
+    EXPECT_TRUE(fs::is_symlink("donnee/client.txt"));
+}
+
+TEST_F(EcritureSureTest, BoucleDeLiensRefuseeSansRienToucher) {
+    fs::create_symlink("b", "donnee/client.txt");
+    fs::create_symlink("client.txt", "donnee/b");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sauver(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fopen: Too many levels of symbolic links\n");
+    EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"b", "client.txt"}));
+    EXPECT_EQ(fs::read_symlink("donnee/client.txt"), "b");
+}
+
+TEST_F(EcritureSureTest, LienVersUnDossierAbsentEchoueCommeUnDossierAbsent) {
+    fs::create_symlink("nulle/part/client.txt", "donnee/client.txt");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sauver(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fopen: No such file or directory\n");
+    EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"client.txt"}));
+}
+
+// ---- Temporaries left behind ----
+
+struct CasNom {
+    std::string nom;
+    bool reconnu;
+    pid_t pid;
+};
+
+TEST(NomsTemporaires, SeulLeMotifExactEstReconnu) {
+    const CasNom cas[] = {
+        {"client.txt.tmp-1234-0", true, 1234},
+        {"client.txt.tmp-1234-99", true, 1234},
+        {"client.txt.bak.tmp-77-5", true, 77},
+        {"client.txt.tmp-2147483647-0", true, 2147483647},
+        {"client.txt.tmp-1234-100", false, 0},     // past the attempts ever made
+        {"client.txt.tmp-2147483648-0", false, 0},  // no such process id
+        {"client.txt.tmp-0-0", false, 0},
+        {"client.txt.tmp-01234-0", false, 0},
+        {"client.txt.tmp-1234-07", false, 0},
+        {"client.txt.tmp--1234-0", false, 0},
+        {"client.txt.tmp-+1234-0", false, 0},
+        {"client.txt.tmp-1234-", false, 0},
+        {"client.txt.tmp-1234", false, 0},
+        {"client.txt.tmp-1234-0-1", false, 0},
+        {"client.txt.tmp-1234-0.bak", false, 0},
+        {"client.txt.tmp-12a4-0", false, 0},
+        {"client.txt.tmp-1234-0 ", false, 0},
+        {"client.txt.bak.bak.tmp-1234-0", false, 0},
+        {"client.txt.old.tmp-1234-0", false, 0},
+        {"xclient.txt.tmp-1234-0", false, 0},
+        {"client.txt", false, 0},
+        {"client.txt.bak", false, 0},
+        {"articles.txt.tmp-1234-0", false, 0},
+    };
+    for (const CasNom& c : cas) {
+        pid_t pid = 0;
+        EXPECT_EQ(est_temporaire_de(c.nom, "client.txt", pid), c.reconnu) << c.nom;
+        if (c.reconnu) {
+            EXPECT_EQ(pid, c.pid) << c.nom;
+        }
+    }
+    // The names a save makes are the ones recognised.
+    char nom[64];
+    ASSERT_TRUE(nommer_temporaire(nom, "client.txt", 4321, ESSAIS_NOM_TEMPORAIRE - 1));
+    pid_t pid = 0;
+    EXPECT_TRUE(est_temporaire_de(nom, "client.txt", pid));
+    EXPECT_EQ(pid, 4321);
+}
+
+TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes) {
+    const std::string mort = std::to_string(pid_disparu());
+    pid_t vivant = ::fork();
+    if (vivant == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string moi = std::to_string(::getpid());
+    const std::vector<std::string> abandonnes{
+        "client.txt.tmp-" + mort + "-0",
+        "client.txt.tmp-" + mort + "-42",
+        "client.txt.bak.tmp-" + mort + "-0",
+    };
+    std::vector<std::string> gardes{
+        "client.txt.tmp-" + moi + "-0",
+        "client.txt.tmp-" + std::to_string(vivant) + "-1",
+        "client.txt.bak.tmp-" + std::to_string(vivant) + "-0",
+        "client.txt.tmp-0" + mort + "-0",
+        "client.txt.tmp-" + mort + "-0.old",
+        "articles.txt.tmp-" + mort + "-0",
+        "client.txt.tmp-" + mort,
+    };
+    for (const std::string& n : abandonnes)
+        ecrire("donnee/" + n, "partiel");
+    for (const std::string& n : gardes)
+        ecrire("donnee/" + n, "autre");
+    // Right names but nothing a save could have left: a folder and a symbolic link.
+    const std::string dossier = "client.txt.tmp-" + mort + "-1";
+    const std::string lien = "client.txt.tmp-" + mort + "-2";
+    fs::create_directory("donnee/" + dossier);
+    fs::create_symlink("client.txt", "donnee/" + lien);
+    ecrire("donnee/client.txt", ANCIEN);
+
+    EXPECT_EQ(sauver(), 0);
+    ::kill(vivant, SIGKILL);
+    ::waitpid(vivant, nullptr, 0);
+
+    gardes.push_back(dossier);
+    gardes.push_back(lien);
+    gardes.push_back("client.txt");
+    gardes.push_back("client.txt.bak");
+    std::sort(gardes.begin(), gardes.end());
+    EXPECT_EQ(noms("donnee"), gardes);
+    EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
+    EXPECT_EQ(lire("donnee/client.txt.tmp-" + moi + "-0"), "autre");
+}
+
+TEST_F(EcritureSureTest, NombreuxFichiersTousParcourus) {
+    // More names than one listing buffer holds: the leftover listed last is found too.
+    for (int i = 0; i < 400; ++i)
+        ecrire("donnee/autre-fichier-au-nom-assez-long-" + std::to_string(i), "");
+    const std::string reste = "donnee/client.txt.tmp-" + std::to_string(pid_disparu()) + "-0";
+    ecrire(reste, "partiel");
+    for (int i = 400; i < 800; ++i)
+        ecrire("donnee/autre-fichier-au-nom-assez-long-" + std::to_string(i), "");
+    ASSERT_EQ(sauver(), 0);
+    EXPECT_FALSE(fs::exists(reste));
+    EXPECT_EQ(noms("donnee").size(), 801u);
+}
+
+}  // namespace
+}  // namespace boutique
