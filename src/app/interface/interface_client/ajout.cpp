@@ -6,6 +6,7 @@
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
+#include "interface/interface_client/lecture_quantite.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -87,12 +88,15 @@ void ajouter_article_au_panier(Console& console, std::int32_t num_session,
     }
     std::int32_t r = lire_cle_connue(console, INVITE_REFERENCE, REFERENCE_INCONNUE,
                                      trouver_index_article, ref, nb_articles);
-    std::int32_t q = 0;
-    saisie_validee(console, INVITE_QUANTITE, q);
+    const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
+    const std::int32_t q = lire_quantite(console, prix[r], [&](std::int32_t n) {
+        return c >= 0 ? cagnotte_ajustee(cagnotte[c], prix[r] * static_cast<float>(n),
+                                         TAUX_CAGNOTTE)
+                      : 0.0f;
+    });
     const float fq = static_cast<float>(q);
     const FiguresLigne l{poids[r] * fq, volume[r] * fq, prix[r] * fq};
     avertir_depassements(l, volume_max, charge_max, budget);
-    std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (c >= 0)
         cagnotte[c] = cagnotte_ajustee(cagnotte[c], l.prix, TAUX_CAGNOTTE);
     panier_ref[nb_panier] = ref[r];

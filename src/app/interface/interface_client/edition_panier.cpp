@@ -5,6 +5,7 @@
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
+#include "interface/interface_client/lecture_quantite.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -20,6 +21,14 @@ bool refuser_panier_vide(std::int32_t nb_panier) {
         return false;
     afficher("ERREUR : Le panier est vide.\n");
     return true;
+}
+
+// The pot once a line of unit price prix goes from quantity ancienne to nouvelle.
+float cagnotte_apres_changement(float cagnotte, std::int32_t ancienne, std::int32_t nouvelle,
+                                float prix) {
+    // The difference of the quantities is taken first, in single precision.
+    const float d = (static_cast<float>(ancienne) - static_cast<float>(nouvelle)) * prix;
+    return cagnotte_ajustee(cagnotte, -d, TAUX_CAGNOTTE);
 }
 
 }  // namespace
@@ -47,15 +56,15 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
         return;
     std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE, PAS_DANS_LE_PANIER,
                                          trouver_index_article, panier_ref, nb_panier);
-    std::int32_t n = 0;
-    saisie_validee(console, INVITE_QUANTITE, n);
-    std::int32_t r = trouver_index_article(panier_ref[ligne], ref, CAPACITE);
-    std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
-    if (r >= 0 && c >= 0) {
-        // The difference of the quantities is taken first, in single precision.
-        const float d = (static_cast<float>(panier_qte[ligne]) - static_cast<float>(n)) * prix[r];
-        cagnotte[c] = cagnotte_ajustee(cagnotte[c], -d, TAUX_CAGNOTTE);
-    }
+    const std::int32_t r = trouver_index_article(panier_ref[ligne], ref, CAPACITE);
+    const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
+    const bool suivie = r >= 0 && c >= 0;
+    const std::int32_t n = lire_quantite(console, r >= 0 ? prix[r] : 0.0f, [&](std::int32_t q) {
+        return suivie ? cagnotte_apres_changement(cagnotte[c], panier_qte[ligne], q, prix[r])
+                      : 0.0f;
+    });
+    if (suivie)
+        cagnotte[c] = cagnotte_apres_changement(cagnotte[c], panier_qte[ligne], n, prix[r]);
     panier_qte[ligne] = n;
     afficher("Quantité modifiée avec succès.\n");
 }

@@ -26,7 +26,8 @@ inline constexpr Invite INVITE_REFERENCE_SUPPRESSION = [] {
 }();
 
 // The quantity of the add and quantity screens. Only a positive quantity, also when a line
-// is added: a negative line would lower the price to pay and the pot.
+// is added: a negative line would lower the price to pay and the pot. A quantity refused
+// after the read (money out of range) reads again like one refused by the rule.
 inline constexpr Invite INVITE_QUANTITE{
     .texte = "Entrez la quantité : ",
     .format = Format::Entier,
@@ -34,6 +35,8 @@ inline constexpr Invite INVITE_QUANTITE{
     .erreur = "ERREUR : Veuillez entrer une quantité valide (nombre) : ",
     .repetee = false,
     .videe = true,
+    .repetee_apres_controle = false,
+    .videe_apres_controle = true,
 };
 
 }  // namespace boutique
