@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                    REF + QTE + BUDGET_DEPASSE +
                        "300000000549775575777803994281145270272.00 euros \n\n",
                    2}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 // The same refusal at the quantity screen, on a cart line of quantity 1 whose credit the
 // pot already holds.
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
         CasMontant{"apres_un_non_nombre", 3.4e38f, 3.4e37f, "1\nx\n2147483647\n0\n1\n",
                    REF + QTE + QTE_INVALIDE + QTE_INVALIDE + QTE_INVALIDE, 1}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
 }  // namespace boutique

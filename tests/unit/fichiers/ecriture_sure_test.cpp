@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, Proprietaire,
                                                            0660},
                                            CasProprietaire{"bits_set_id", PERSONNE, PERSONNE,
                                                            06750}),
-                         [](const auto& info) { return std::string(info.param.nom); });
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
     if (::geteuid() != 0)
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "ailleurs/client.txt", true},
         CasLien{"pendant", {{"donnee/client.txt", "reel/nouveau.txt"}}, "donnee/reel/nouveau.txt",
                 false}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 // A chain of n links in donnee/: client.txt -> l1 -> ... -> l(n-1) -> fin.txt.
 void chaine_de_liens(int n) {
