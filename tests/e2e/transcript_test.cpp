@@ -121,10 +121,30 @@ bool lire_si_present(const fs::path& racine, bool& present, Arbre& arbre) {
     return true;
 }
 
+// The starting data: the case's own donnee/, or the folder of the repository that its
+// file donnee_depuis names (the sample data, so that it is tested as shipped).
+bool donnee_de_depart(const Cas& cas, fs::path& dossier) {
+    dossier = cas.dossier / "donnee";
+    fs::path renvoi = cas.dossier / "donnee_depuis";
+    if (!fs::exists(renvoi))
+        return true;
+    if (fs::exists(dossier)) {
+        ADD_FAILURE() << "donnee/ et donnee_depuis à la fois : un seul des deux";
+        return false;
+    }
+    dossier = fs::path(BOUTIQUE_E2E_RACINE) / sans_blancs_autour(lire(renvoi));
+    if (!fs::is_directory(dossier)) {
+        ADD_FAILURE() << "donnee_depuis : " << dossier.string() << " n'est pas un dossier";
+        return false;
+    }
+    return true;
+}
+
 bool jouer(const Cas& cas, const fs::path& temporaire, Constat& c) {
     fs::path travail = temporaire / "travail";
     fs::create_directory(travail);
-    if (!lire_si_present(cas.dossier / "donnee", c.donnee_depart, c.depart))
+    fs::path depart;
+    if (!donnee_de_depart(cas, depart) || !lire_si_present(depart, c.donnee_depart, c.depart))
         return false;
     std::string probleme;
     if (c.donnee_depart && !ecrire_arbre(c.depart, travail / "donnee", probleme)) {
@@ -237,6 +257,12 @@ TEST_P(e2e, cas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, e2e, ::testing::ValuesIn(harnais::lister_cas()), harnais::nom_de_test);
+// No case at all is a fault of its own, reported below rather than as an empty suite.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(e2e);
+
+// A missing or misnamed cases folder must not pass for a suite where everything passed.
+TEST(e2e_liste, TrouveDesCas) {
+    EXPECT_FALSE(harnais::lister_cas().empty()) << "aucun cas dans " << BOUTIQUE_E2E_CAS;
+}
 
 }  // namespace

@@ -1,18 +1,12 @@
-// Test bench for the customer side: small tables filled row by row, and a screen run
-// on a given input with its standard output captured.
+// Test bench for the customer side: small tables filled row by row, and the screen runner.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "core_logic/tables/tables.h"
-#include "interface/saisie/console.h"
-#include "support/entree.h"
+#include "support/ecran.h"
 
 namespace boutique::essai {
 
@@ -40,45 +34,5 @@ struct Magasin {
         p.panier_qte[i] = q;
     }
 };
-
-struct Dialogue {
-    std::string sortie;
-    std::string reste;  // input the screen left unread
-};
-
-// The console ends the run at the end of the input; inside a test that exit must not
-// pass for a success.
-inline bool& ecran_en_cours() {
-    static bool en_cours = false;
-    return en_cours;
-}
-
-inline void refuser_sortie_prematuree() {
-    if (ecran_en_cours()) {
-        static constexpr char message[] = "\nthe screen read past the end of its input\n";
-        [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);
-        ::_exit(1);
-    }
-}
-
-// Runs ecran(console) with standard input holding exactly entree.
-template <class Ecran>
-Dialogue dialoguer(const std::string& entree, Ecran&& ecran) {
-    static const bool garde = (std::atexit(refuser_sortie_prematuree), true);
-    (void)garde;
-    Entree tube(entree);
-    Dialogue d;
-    {
-        Console console(tube.fd());
-        ::testing::internal::CaptureStdout();
-        ecran_en_cours() = true;
-        ecran(console);
-        ecran_en_cours() = false;
-        std::fflush(stdout);
-        d.sortie = ::testing::internal::GetCapturedStdout();
-        d.reste = reste(console);
-    }
-    return d;
-}
 
 }  // namespace boutique::essai

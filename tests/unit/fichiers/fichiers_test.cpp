@@ -8,7 +8,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,14 +23,6 @@ namespace fs = std::filesystem;
 // Each test runs in a fresh folder holding an empty donnee/.
 class Fichiers : public essai::AvecDossierDonnee {
 protected:
-    static std::vector<std::string> contenu_donnee() {
-        std::vector<std::string> noms;
-        for (const auto& e : fs::directory_iterator("donnee"))
-            noms.push_back(e.path().filename().string());
-        std::sort(noms.begin(), noms.end());
-        return noms;
-    }
-
     TableArticles a_{};
     TableClients c_{};
 };
@@ -182,57 +173,6 @@ TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {
     EXPECT_EQ(lire("donnee/articles.txt"), "");
     EXPECT_EQ(lire("donnee/client.txt"), "");
     EXPECT_EQ(lire("donnee/articles.txt.bak"), ARTICLES_CANONIQUES);
-}
-
-TEST_F(Fichiers, ChaqueSauvegardeGardeLaVersionRemplacee) {
-    ecrire("donnee/client.txt", "1 1.00 0\n");
-    ::chmod("donnee/client.txt", 0640);
-    c_.num_client[0] = 1, c_.cagnotte[0] = 2, c_.etat[0] = 0;
-    c_.nb_clients = 1;
-    ASSERT_EQ(sauver(c_), 0);
-    EXPECT_EQ(lire("donnee/client.txt.bak"), "1 1.00 0\n");
-    c_.cagnotte[0] = 3;
-    ASSERT_EQ(sauver(c_), 0);
-    EXPECT_EQ(lire("donnee/client.txt"), "1 3.00 0\n");
-    EXPECT_EQ(lire("donnee/client.txt.bak"), "1 2.00 0\n");
-    struct stat info {};
-    ASSERT_EQ(::stat("donnee/client.txt", &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
-}
-
-TEST_F(Fichiers, EchecDeSauvegardeSignaleEtSansTrace) {
-    c_.nb_clients = 0;
-    a_.nb_articles = 0;
-    // The data file is a directory: the old "file" stays, nothing else appears.
-    fs::create_directory("donnee/client.txt");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(sauver(c_), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fopen: Is a directory\n");
-    EXPECT_TRUE(fs::is_directory("donnee/client.txt"));
-    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
-
-    // No donnee/ folder at all: each saver's own message, nothing created.
-    fs::remove_all("donnee");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(sauver(a_), -1);
-    EXPECT_EQ(sauver(c_), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "\n Problème ouverture ficher\nfopen: No such file or directory\n");
-    EXPECT_FALSE(fs::exists("donnee"));
-}
-
-TEST_F(Fichiers, FichierProtegeEnEcritureNonRemplace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
-    ::chmod("donnee/articles.txt", 0444);
-    a_.nb_articles = 0;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(sauver(a_), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n");
-    EXPECT_EQ(lire("donnee/articles.txt"), ARTICLES_CANONIQUES);
-    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"articles.txt"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/entree.h"
+
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -10,13 +12,7 @@
 namespace boutique {
 namespace {
 
-// What stays in the stream after a conversion.
-std::string reste(Flux& flux) {
-    std::string r;
-    for (int c; (c = flux.lire()) != Flux::FIN;)
-        r.push_back(static_cast<char>(c));
-    return r;
-}
+using essai::reste;
 
 enum class F : std::uint8_t { d, f, lf, s };  // "%d" "%f" "%lf" "%s"
 
@@ -183,13 +179,21 @@ TEST(Mot, LuEnEntierEtTronqueSansDeborder) {
 }
 
 TEST(ViderLigne, JusquAuSautDeLigneInclusOuLaFin) {
-    Flux flux("reste 1 2\nsuite\nfin");
-    vider_ligne(flux);
-    EXPECT_EQ(flux.ligne(), 2);
-    vider_ligne(flux);
-    vider_ligne(flux);
-    EXPECT_EQ(reste(flux), "");
-    vider_ligne(flux);  // at the end: returns at once
+    struct {
+        std::string_view entree;
+        std::string_view reste;
+    } const cas[] = {
+        {"reste 1 2\nsuite\n", "suite\n"},
+        {"\n\nx", "\nx"},
+        {"\r\nx", "x"},  // a carriage return does not end the line
+        {"sans saut de ligne", ""},
+        {"", ""},
+    };
+    for (const auto& c : cas) {
+        Flux flux(c.entree);
+        vider_ligne(flux);
+        EXPECT_EQ(reste(flux), c.reste) << c.entree;
+    }
 }
 
 }  // namespace

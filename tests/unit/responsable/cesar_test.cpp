@@ -24,14 +24,6 @@ TEST_P(DecalageCesar, DecaleLesLettresSeulement) {
     EXPECT_EQ(mot, cas.attendu);
 }
 
-// Both directions apply the same forward shift.
-TEST_P(DecalageCesar, DechiffrerDecaleDansLeMemeSens) {
-    const CasDecalage& cas = GetParam();
-    std::string mot = cas.mot;
-    dechiffrerCesar(mot, cas.decalage);
-    EXPECT_EQ(mot, cas.attendu);
-}
-
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 
@@ -61,6 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasDecalage{"az", MIN, "IH"},
         CasDecalage{"AZ", MIN, ")("},
         CasDecalage{"", 5, ""}));
+
+// The login compares shifted forms: "deciphering" shifts forward too, never back.
+TEST(DechiffrerCesar, DecaleDansLeMemeSensQueLeChiffrement) {
+    std::string mot = "aZ";
+    dechiffrerCesar(mot, 1);
+    EXPECT_EQ(mot, "bA");
+}
 
 TEST(DecalageCesarPortee, NeToucheQueLesOctetsDuMot) {
     std::string tampon = "abcdef";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/entree.h"
+#include "support/ecran.h"
 
 #include <cstdio>
 #include <string>
@@ -13,23 +13,15 @@
 namespace boutique {
 namespace {
 
-using essai::Entree;
-using essai::reste;
-
 // Runs one edit with the given input; keeps both output streams and what stays unread.
 class Edition : public ::testing::Test {
 protected:
     template <class F>
     void executer(const std::string& entree, F&& edition) {
-        Entree e(entree);
-        Console console(e.fd());
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        edition(console);
-        std::fflush(stdout);
-        sortie_ = ::testing::internal::GetCapturedStdout();
-        erreur_ = ::testing::internal::GetCapturedStderr();
-        reste_ = reste(console);
+        essai::Dialogue d = essai::dialoguer(entree, edition);
+        sortie_ = d.sortie;
+        erreur_ = d.erreur;
+        reste_ = d.reste;
     }
 
     void remplir_articles(std::int32_t n) {

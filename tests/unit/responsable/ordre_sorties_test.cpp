@@ -2,7 +2,7 @@
 
 #include "support/dossier.h"
 
-#include "support/entree.h"
+#include "support/ecran.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using essai::Entree;
-
 // Both output streams into one file, as on a terminal, so their relative order shows.
 // Each test runs in a fresh folder holding donnee/.
 class SortiesMelangees : public essai::AvecDossierDonnee {
@@ -28,27 +26,7 @@ protected:
 
     template <class F>
     std::string executer(const std::string& entree, F&& ecran) {
-        Entree e(entree);
-        Console console(e.fd());
-        std::fflush(stdout);
-        std::fflush(stderr);
-        int sortie = ::dup(1);
-        int erreur = ::dup(2);
-        std::FILE* melange = std::tmpfile();
-        ::dup2(::fileno(melange), 1);
-        ::dup2(::fileno(melange), 2);
-        ecran(console);
-        std::fflush(stdout);
-        ::dup2(sortie, 1);
-        ::dup2(erreur, 2);
-        ::close(sortie);
-        ::close(erreur);
-        std::rewind(melange);
-        std::string texte;
-        for (int c; (c = std::fgetc(melange)) != EOF;)
-            texte.push_back(static_cast<char>(c));
-        std::fclose(melange);
-        return texte;
+        return essai::dialoguer(entree, ecran, essai::Flots::Melanges).sortie;
     }
 
     static bool finit_par(const std::string& texte, const std::string& fin) {

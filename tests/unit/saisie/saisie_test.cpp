@@ -30,7 +30,7 @@ TEST(SaisieValidee, ErreurPuisLigneJeteeSansRepeterLInvite) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "P: E: E: ");
     EXPECT_EQ(v, 7);
-    EXPECT_EQ(reste(console), " 8\n");
+    EXPECT_EQ(reste(console.flux()), " 8\n");
 }
 
 TEST(SaisieValidee, InviteRepeteeEtResteDeLigneJete) {
@@ -45,7 +45,7 @@ TEST(SaisieValidee, InviteRepeteeEtResteDeLigneJete) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "P: E: P: ");
     EXPECT_EQ(v, 3);
-    EXPECT_EQ(reste(console), "suite\n");
+    EXPECT_EQ(reste(console.flux()), "suite\n");
 }
 
 void menu() { std::printf("[menu]"); }
@@ -65,7 +65,7 @@ TEST(SaisieValidee, ApresUnControleEchoueEtActionAvantErreur) {
     // No prompt first; the menu comes before each error text; the line is kept.
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[menu]E: ");
     EXPECT_EQ(v, 12.0f);
-    EXPECT_EQ(reste(console), " reste\n");
+    EXPECT_EQ(reste(console.flux()), " reste\n");
 }
 
 TEST(SaisieValidee, MotLuEnEntier) {
@@ -78,7 +78,7 @@ TEST(SaisieValidee, MotLuEnEntier) {
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "M: ");
     EXPECT_EQ(std::string(mot), "motde");
-    EXPECT_EQ(reste(console), " suite\n");
+    EXPECT_EQ(reste(console.flux()), " suite\n");
 }
 
 TEST(SaisieValideeFin, FinDEntreeTermineAvecLeStatutZero) {

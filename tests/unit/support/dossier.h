@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace boutique::essai {
 
@@ -33,6 +35,14 @@ protected:
     static std::string lire(const std::string& chemin) {
         std::ifstream f(chemin, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
+    }
+    // The names in donnee/, sorted.
+    static std::vector<std::string> contenu_donnee() {
+        std::vector<std::string> noms;
+        for (const auto& e : std::filesystem::directory_iterator("donnee"))
+            noms.push_back(e.path().filename().string());
+        std::sort(noms.begin(), noms.end());
+        return noms;
     }
 
     std::filesystem::path ancien_, dossier_;

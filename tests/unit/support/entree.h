@@ -29,10 +29,10 @@ private:
     int fd_;
 };
 
-// What the screens left unread.
-inline std::string reste(Console& console) {
+// What a reader left unread in its stream.
+inline std::string reste(Flux& flux) {
     std::string r;
-    for (int c; (c = console.flux().lire()) != Flux::FIN;)
+    for (int c; (c = flux.lire()) != Flux::FIN;)
         r.push_back(static_cast<char>(c));
     return r;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core_logic/client/client.h"
+#include "core_logic/tables/lignes.h"
 
 namespace boutique {
 
@@ -21,11 +22,7 @@ void supprimer_article(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qt
     if (ligne < 0)
         return;
     std::int32_t q = panier_qte[ligne];
-    for (std::int32_t i = ligne; i + 1 < nb_panier; ++i) {
-        panier_ref[i] = panier_ref[i + 1];
-        panier_qte[i] = panier_qte[i + 1];
-    }
-    --nb_panier;
+    retirer_ligne(ligne, nb_panier, panier_ref, panier_qte);
     std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (r < 0 || c < 0)
         return;

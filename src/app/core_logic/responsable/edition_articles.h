@@ -3,14 +3,13 @@
 
 #include <cstdint>
 
+#include "core_logic/responsable/lignes.h"
 #include "core_logic/tables/tables.h"
-#include "interface/saisie/console.h"
 
 namespace boutique {
 
-inline constexpr std::int32_t AJOUT_OK = 0;
-inline constexpr std::int32_t AJOUT_DEJA_EXISTANT = -1;
-inline constexpr std::int32_t AJOUT_TABLEAU_PLEIN = -2;
+// Only declared: core headers stay free of the interface, which the screen calls alone reach.
+class Console;
 
 // Appends the article read by its screen; AJOUT_OK, AJOUT_DEJA_EXISTANT or
 // AJOUT_TABLEAU_PLEIN. A count of -1 (file not loaded) is taken as 0 first.

@@ -1,7 +1,6 @@
 #include "core_logic/responsable/edition_clients.h"
 
-#include "core_logic/client/client.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/responsable/lignes.h"
 #include "interface/interface_resp/ecrans_clients.h"
 
 namespace boutique {
@@ -12,19 +11,7 @@ void ajouterClient(Console& console, Vue<std::int32_t> num_client, Vue<float> ca
         nb_clients = 0;
     std::int32_t numero = 0;
     affichAjoutClient(console, num_client, nb_clients, numero);
-    // The columns hold CAPACITE rows whatever bound the caller gives.
-    if (nb_clients >= capacite || nb_clients >= CAPACITE) {
-        ecrire_erreur("Tableau plein !");
-        return;
-    }
-    // A number already taken: the screen has warned.
-    if (trouver_index_client(numero, num_client, nb_clients) >= 0)
-        return;
-    auto i = static_cast<std::size_t>(nb_clients);
-    num_client[i] = numero;
-    cagnotte[i] = 0.0F;
-    etat[i] = ETAT_ACTIF;
-    ++nb_clients;
+    inserer_client(num_client, cagnotte, etat, nb_clients, capacite, numero);
 }
 
 }  // namespace boutique

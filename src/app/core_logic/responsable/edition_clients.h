@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "core_logic/tables/tables.h"
-#include "interface/saisie/console.h"
 
 namespace boutique {
+
+// Only declared: core headers stay free of the interface, which the screen call alone reaches.
+class Console;
 
 // Appends the customer its screen reads, with an empty pot and an active card, unless the
 // number is taken or the table is full. A count of -1 (file not loaded) is taken as 0 first.

@@ -5,7 +5,7 @@
 #include "core_logic/responsable/responsable.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/lecture_cle.h"
-#include "interface/interface_resp/interface_resp.h"
+#include "interface/interface_resp/affichage_articles.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {

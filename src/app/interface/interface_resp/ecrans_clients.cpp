@@ -4,6 +4,7 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/sortie/sortie.h"
+#include "core_logic/tables/lignes.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -147,12 +148,7 @@ void suppressionClient(Console& console, Vue<std::int32_t> num_client, Vue<float
         std::printf("\t Le client %d n'a pas été supprimé.\n", supprime);
         return;
     }
-    for (std::size_t j = r + 1; j < static_cast<std::size_t>(nb_clients); ++j) {
-        num_client[j - 1] = num_client[j];
-        cagnotte[j - 1] = cagnotte[j];
-        etat[j - 1] = etat[j];
-    }
-    --nb_clients;
+    retirer_ligne(i, nb_clients, num_client, cagnotte, etat);
     std::printf("Le client %d a été supprimé.\n", supprime);
 }
 

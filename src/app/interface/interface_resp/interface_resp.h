@@ -1,10 +1,12 @@
-// The manager interface: login, menu loop, catalogue listing and administration screens.
+// The manager interface: login, menu loop and administration screens (with the catalogue
+// listing, whose own header the customer session uses).
 #pragma once
 
 #include <cstdint>
 
 #include "core_logic/responsable/mot_de_passe.h"
 #include "core_logic/tables/tables.h"
+#include "interface/interface_resp/affichage_articles.h"
 #include "interface/saisie/console.h"
 
 namespace boutique {
@@ -14,10 +16,6 @@ std::int32_t affichageConnexion(Console& console);
 
 // Runs the whole manager session, from loading the tables to choice 12.
 void global_resp(Console& console);
-
-// Prints the whole catalogue as a table.
-void affichArticles(Vue<const std::int32_t> ref, Vue<const float> poids, Vue<const float> volume,
-                    Vue<const float> prix, std::int32_t nb_articles);
 
 // Shows the menu until a choice from 0 to 12 is stored in choix.
 void menu_resp(Console& console, std::int32_t& choix);

@@ -15,6 +15,17 @@ namespace boutique {
 namespace {
 
 constexpr std::int32_t CHOIX_MIN = 0;
+constexpr std::int32_t CHOIX_ARTICLES = 1;
+constexpr std::int32_t CHOIX_UN_ARTICLE = 2;
+constexpr std::int32_t CHOIX_UN_CLIENT = 3;
+constexpr std::int32_t CHOIX_CLIENTS = 4;
+constexpr std::int32_t CHOIX_AJOUT_ARTICLE = 5;
+constexpr std::int32_t CHOIX_SUPPRESSION_ARTICLE = 6;
+constexpr std::int32_t CHOIX_MODIFICATION_ARTICLE = 7;
+constexpr std::int32_t CHOIX_AJOUT_CLIENT = 8;
+constexpr std::int32_t CHOIX_ETAT_CARTE = 9;
+constexpr std::int32_t CHOIX_SUPPRESSION_CLIENT = 10;
+constexpr std::int32_t CHOIX_MOT_DE_PASSE = 11;
 constexpr std::int32_t CHOIX_QUITTER = 12;
 
 // The menu itself is printed by menu_resp before the read, and again before each error.
@@ -40,24 +51,34 @@ void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& c
     afficher("Au revoir !\n");
 }
 
-// Runs the operation behind one menu choice from 1 to 11.
+// Runs the operation behind one menu choice, quitting aside.
 void executer_choix(Console& console, std::int32_t choix, TableArticles& a, TableClients& c) {
     switch (choix) {
-    case 1: affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
-    case 2: affichUnArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
-    case 3: affichUnClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
-    case 4: affichClients(c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
-    case 5:
+    case CHOIX_ARTICLES: affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
+    case CHOIX_UN_ARTICLE:
+        affichUnArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+        break;
+    case CHOIX_UN_CLIENT:
+        affichUnClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients);
+        break;
+    case CHOIX_CLIENTS: affichClients(c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
+    case CHOIX_AJOUT_ARTICLE:
         ajouterArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles, CAPACITE);
         break;
-    case 6: supprimerArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
-    case 7: modifierArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
-    case 8:
+    case CHOIX_SUPPRESSION_ARTICLE:
+        supprimerArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+        break;
+    case CHOIX_MODIFICATION_ARTICLE:
+        modifierArticle(console, a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+        break;
+    case CHOIX_AJOUT_CLIENT:
         ajouterClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients, CAPACITE);
         break;
-    case 9: affichModifClient(console, c.num_client, c.etat, c.nb_clients); break;
-    case 10: suppressionClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients); break;
-    case 11: affichModifMDP(console); break;
+    case CHOIX_ETAT_CARTE: affichModifClient(console, c.num_client, c.etat, c.nb_clients); break;
+    case CHOIX_SUPPRESSION_CLIENT:
+        suppressionClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients);
+        break;
+    case CHOIX_MOT_DE_PASSE: affichModifMDP(console); break;
     default: break;
     }
 }
