@@ -13,9 +13,10 @@ Lecture convertir(Flux& flux, std::int32_t& v) { return lire_entier(flux, v); }
 Lecture convertir(Flux& flux, float& v) { return lire_reel(flux, v); }
 Lecture convertir(Flux& flux, double& v) { return lire_double(flux, v); }
 
-constexpr Format format_de(std::int32_t*) { return Format::Entier; }
-constexpr Format format_de(float*) { return Format::Reel; }
-constexpr Format format_de(double*) { return Format::Double; }
+// Only the assertion below uses these, and it is compiled out under NDEBUG.
+[[maybe_unused]] constexpr Format format_de(std::int32_t*) { return Format::Entier; }
+[[maybe_unused]] constexpr Format format_de(float*) { return Format::Reel; }
+[[maybe_unused]] constexpr Format format_de(double*) { return Format::Double; }
 
 template <class T>
 void boucle(Console& console, const Invite& invite, T& valeur, Depart depart) {
