@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, FinSurTerminal,
                                            CasFin{"MotDePasseCache", "1\n", INVITE_MDP},
                                            CasFin{"MenuResponsable", "1\nsecret\n",
                                                   INVITE_MENU}),
-                         [](const auto& info) { return std::string(info.param.nom); });
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 struct CasSignal {
     const char* nom;

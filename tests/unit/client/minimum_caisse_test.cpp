@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasMinimum{"arrondi_vers_10_00_tape_tel_quel", 10.004f, 10.0f, false},
         CasMinimum{"arrondi_vers_10_00_un_centime_de_moins", 10.004f, 9.99f, true},
         CasMinimum{"au_dela_du_depassement", juste_au_dessus(19.8f), 500.0f, false}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
 }  // namespace boutique
