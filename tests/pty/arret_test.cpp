@@ -146,4 +146,30 @@ TEST_F(ControleDesTaches, CtrlZPendantLeMotDePasseRendLeTerminalPuisLeCacheDeNou
     EXPECT_EQ(sortie_.find("secret"), std::string::npos);
 }
 
+// The stop key drops the line being typed: the prompt is asked again, and only what is
+// typed after it makes the password.
+TEST_F(ControleDesTaches, CtrlZAbandonneCeQuiEtaitTapeEtRedemandeLeMot) {
+    attendre("Vous choisissez l'interface n°: ");
+    taper("1\n");
+    attendre("Entrer le mot de passe responsable : ");
+    ASSERT_TRUE(bientot([&] { return !echo_actif(); }));
+    taper("sec");
+    taper("\x1a");
+    ASSERT_TRUE(bientot([&] { return etat_du_programme() == 'T'; })) << etat_du_programme();
+    const std::size_t avant_reprise = sortie_.size();
+    ASSERT_EQ(::kill(programme_, SIGCONT), 0);
+    attendre("Entrer le mot de passe responsable : ");
+    EXPECT_GE(curseur_, avant_reprise);
+    EXPECT_FALSE(echo_actif());
+    taper("secret\n");
+    attendre("|| Mot de passe correct, bienvenue patron ! ||");
+    attendre("Vous choisissez: ");
+    taper("12\n");
+    attendre("Au revoir !");
+    int statut = 0;
+    ASSERT_EQ(::waitpid(coquille_, &statut, 0), coquille_);
+    termine_ = true;
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -85,6 +86,19 @@ protected:
         }
         termine_ = true;
         return statut;
+    }
+
+    // Whatever the program wrote before it ended; the test's own slave keeps the terminal
+    // open, so the end shows only as silence.
+    void lire_la_fin() {
+        pollfd p{maitre_, POLLIN, 0};
+        char tampon[4096];
+        while (::poll(&p, 1, 200) > 0) {
+            ssize_t n = ::read(maitre_, tampon, sizeof tampon);
+            if (n <= 0)
+                return;
+            sortie_.append(tampon, static_cast<std::size_t>(n));
+        }
     }
 
     // Up to the password prompt, with the echo seen on while the interface is chosen.
@@ -179,6 +193,40 @@ TEST_F(Terminal, FinDEntreePendantLeNouveauMot) {
     std::ifstream f(dossier_ / "donnee/mdp.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "tfdsfu 1");
 }
+
+struct CasFin {
+    const char* nom;
+    const char* avant;          // typed before the prompt that gets Ctrl-D
+    std::string_view derniere;  // the prompt then on screen
+};
+
+void PrintTo(const CasFin& cas, std::ostream* os) { *os << cas.nom; }
+
+class FinSurTerminal : public Terminal, public ::testing::WithParamInterface<CasFin> {};
+
+// On a terminal the last line is ended, so the shell's prompt does not follow the
+// program's on the same line.
+TEST_P(FinSurTerminal, CtrlDTermineLaLigne) {
+    const CasFin& cas = GetParam();
+    attendre(INVITE_INTERFACE);
+    taper(cas.avant);
+    if (cas.derniere != INVITE_INTERFACE)
+        attendre(cas.derniere);
+    const std::size_t apres_invite = curseur_;
+    taper("\x04");
+    int statut = fin();
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+    lire_la_fin();
+    EXPECT_EQ(sortie_.substr(apres_invite), "\r\n");
+    EXPECT_TRUE(echo_actif());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FinSurTerminal,
+                         ::testing::Values(CasFin{"ChoixDeLInterface", "", INVITE_INTERFACE},
+                                           CasFin{"MotDePasseCache", "1\n", INVITE_MDP},
+                                           CasFin{"MenuResponsable", "1\nsecret\n",
+                                                  INVITE_MENU}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 struct CasSignal {
     const char* nom;

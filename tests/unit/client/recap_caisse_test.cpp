@@ -213,6 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Entrez le montant à déduire de votre cagnotte : " +
                       DEDUIT_ET_RESTE + "1.00 euros dans votre cagnotte.\n",
                   1.0f},
+        // 119.8 - 100 in float lies just above 19.80: the shown 19.80 pays, 19.79 does not.
+        CasCaisse{"minimum_affiche_tape_tel_quel",
+                  {{119.8f, 1}},
+                  100.0f,
+                  25.0f,
+                  "1\n19.79\n19.80\n",
+                  "Prix total à payer: 119.80 euros\n"
+                  "Budget : 100.00 euros\n"
+                  "Attention : Dépassement du budget autorisé de 19.80 euros.\n"
+                  "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte "
+                  "pour payer.\n"
+                  "Montant de votre cagnotte 25.00\n"
+                  "Voulez-vous déduire de votre cagnotte avant de quitter ? (1 pour Oui, 0 pour "
+                  "Non) : Entrez le montant à déduire de votre cagnotte : "
+                  "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
+                  "dû.\n"
+                  "Montant minimum à déduire pour payer : 19.80\n"
+                  "Entrez le montant à déduire de votre cagnotte : " +
+                      DEDUIT_ET_RESTE + "5.20 euros dans votre cagnotte.\n",
+                  25.0f - 19.8f},
         CasCaisse{"toute_la_cagnotte",
                   {{110.0f, 1}},
                   100.0f,

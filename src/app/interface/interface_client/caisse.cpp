@@ -1,8 +1,11 @@
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "core_logic/client/client.h"
+#include "core_logic/lecture/conversions.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/saisie/saisie.h"
 
@@ -53,7 +56,7 @@ float total_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
 float lire_montant(Console& console, float depassement) {
     float montant = 0;
     saisie_validee(console, INVITE_MONTANT, montant);
-    while (montant < depassement) {
+    while (montant_sous_minimum(montant, depassement)) {
         afficher(
             "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
             "dû.\n");
@@ -64,7 +67,24 @@ float lire_montant(Console& console, float depassement) {
     return montant;
 }
 
+// The minimum as the customer reads it: the "%.2f" text of the overshoot, read back.
+float minimum_affiche(float depassement) {
+    char texte[64];
+    const int n = std::snprintf(texte, sizeof texte, "%.2f", static_cast<double>(depassement));
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof texte)
+        return depassement;
+    Flux flux(std::string_view(texte, static_cast<std::size_t>(n)));
+    float valeur = depassement;
+    return lire_reel(flux, valeur) == Lecture::Ok ? valeur : depassement;
+}
+
 }  // namespace
+
+// The single-precision overshoot may lie just above the two decimals shown: the figure
+// shown must still pay. Refusing only below both keeps every amount accepted before.
+bool montant_sous_minimum(float montant, float depassement) {
+    return montant < depassement && montant < minimum_affiche(depassement);
+}
 
 std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,
                               Vue<float> cagnotte, std::int32_t nb_clients, float montant) {

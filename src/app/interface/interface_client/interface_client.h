@@ -78,6 +78,10 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
                          std::int32_t num_session, Vue<const std::int32_t> num_client,
                          std::int32_t nb_clients, Vue<const std::int32_t> etat);
 
+// The checkout's minimum: true when montant is below the overshoot and below the minimum
+// as printed ("%.2f") and read back.
+bool montant_sous_minimum(float montant, float depassement);
+
 // Takes montant from the customer's pot when it holds that much; 0 when taken, else -1.
 std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,
                               Vue<float> cagnotte, std::int32_t nb_clients, float montant);

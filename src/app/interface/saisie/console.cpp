@@ -26,6 +26,8 @@ Console::~Console() { retablir_echo(); }
 
 void Console::terminer() {
     retablir_echo();
+    if (::isatty(STDOUT_FILENO) != 0)
+        std::fputc('\n', stdout);
     std::fflush(stdout);
     std::exit(0);
 }
@@ -86,6 +88,7 @@ void Console::mourir_du_signal(int numero) {
 
 // Stops as the signal would, with the terminal as it was, and hides the word again once
 // continued. False when the system did not stop the program (an orphaned process group).
+// The stop key flushes the terminal's pending line, so the prompt is asked again.
 bool Console::suspendre(int numero) {
     ::tcsetattr(fd_, TCSANOW, &sauvegarde_);
     std::fflush(stdout);
@@ -106,12 +109,15 @@ bool Console::suspendre(int numero) {
         return false;
     timespec aussitot{};
     ::sigtimedwait(&continuer, nullptr, &aussitot);
+    std::fwrite(invite_.data(), 1, invite_.size(), stdout);
+    std::fflush(stdout);
     return true;
 }
 
-void Console::couper_echo() {
+void Console::couper_echo(std::string_view invite) {
     if (echo_coupe_ || ::isatty(fd_) == 0 || ::tcgetattr(fd_, &sauvegarde_) != 0)
         return;
+    invite_ = invite;
     sigset_t bloques;
     sigemptyset(&bloques);
     auto bloquer = [&bloques](int s) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <string_view>
 #include <termios.h>
 
 #include "core_logic/lecture/flux.h"
@@ -18,15 +19,16 @@ public:
 
     Flux& flux() { return flux_; }
 
-    // The input has ended: restore the terminal, flush, and end the run with status 0.
+    // The input has ended: restore the terminal, end the line on a terminal so the shell's
+    // prompt starts on its own, flush, and end the run with status 0.
     [[noreturn]] void terminer();
 
     // Switches echo off for one hidden word when the input is a terminal; a line feed is
     // still echoed. Until retablir_echo, an interrupt or termination signal restores the
     // terminal first and then ends the program as that signal would have; a stop (Ctrl-Z,
-    // or a read from the background) restores it while stopped and hides the word again
-    // when the program goes on.
-    void couper_echo();
+    // or a read from the background) restores it while stopped and, when the program goes
+    // on, hides the word again and prints invite again: what was typed before is gone.
+    void couper_echo(std::string_view invite);
     void retablir_echo();
 
 private:
@@ -38,6 +40,7 @@ private:
     int fd_;
     Flux flux_;
     bool echo_coupe_ = false;
+    std::string_view invite_;
     termios sauvegarde_{};
     termios muet_{};
     int fd_signaux_ = -1;

@@ -13,7 +13,7 @@ Lecture convertir(Flux& flux, std::int32_t& v) { return lire_entier(flux, v); }
 Lecture convertir(Flux& flux, float& v) { return lire_reel(flux, v); }
 Lecture convertir(Flux& flux, double& v) { return lire_double(flux, v); }
 
-// Only the assertion uses them: a build without assertions leaves them unused.
+// Only the assertion below uses these, and it is compiled out under NDEBUG.
 [[maybe_unused]] constexpr Format format_de(std::int32_t*) { return Format::Entier; }
 [[maybe_unused]] constexpr Format format_de(float*) { return Format::Reel; }
 [[maybe_unused]] constexpr Format format_de(double*) { return Format::Double; }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix, then as a package would (DESTDIR and an
+# absolute prefix), and runs the installed program on a copy of the installed sample data.
+set -euo pipefail
+cmake_bin=$1
+construction=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echouer() { echo "ÉCHEC : $*" >&2; exit 1; }
+
+# The tree under one prefix, with the password file readable by its owner only.
+verifier_arbre() {
+  local racine=$1
+  [ -x "$racine/bin/boutique" ] || echouer "$racine/bin/boutique absent"
+  [ -f "$racine/share/man/man1/boutique.1" ] || echouer "page de manuel absente"
+  local d=$racine/share/boutique/exemple/donnee
+  for f in articles.txt client.txt mdp.txt; do
+    [ -f "$d/$f" ] || echouer "$d/$f absent"
+  done
+  [ "$(stat -c %a "$d/mdp.txt")" = 600 ] || echouer "mdp.txt en $(stat -c %a "$d/mdp.txt")"
+  [ "$(stat -c %a "$d/client.txt")" = 644 ] || echouer "client.txt en $(stat -c %a "$d/client.txt")"
+}
+
+"$cmake_bin" --install "$construction" --prefix "$tmp/prefixe" >/dev/null
+verifier_arbre "$tmp/prefixe"
+DESTDIR="$tmp/paquet" "$cmake_bin" --install "$construction" --prefix /opt/boutique >/dev/null
+verifier_arbre "$tmp/paquet/opt/boutique"
+
+# A copy keeps the password file's mode; the manager lists the customers and quits,
+# which rewrites both data files beside their backups.
+mkdir "$tmp/magasin"
+cp -r "$tmp/prefixe/share/boutique/exemple/donnee" "$tmp/magasin/"
+[ "$(stat -c %a "$tmp/magasin/donnee/mdp.txt")" = 600 ] || echouer "copie de mdp.txt lisible par tous"
+cd "$tmp/magasin"
+set +e
+sortie=$(printf '1\nboutique\n4\n12\n' | "$tmp/prefixe/bin/boutique" 2>&1)
+statut=$?
+set -e
+[ "$statut" = 0 ] || echouer "code de sortie $statut"$'\n'"$sortie"
+for attendu in "bienvenue patron" "103" "Sauvegarde des articles effectuée." \
+               "Sauvegarde des clients effectuée." "Au revoir !"; do
+  grep -qF "$attendu" <<<"$sortie" || echouer "« $attendu » absent de la sortie"$'\n'"$sortie"
+done
+for f in articles.txt client.txt; do
+  cmp -s "donnee/$f" "$tmp/prefixe/share/boutique/exemple/donnee/$f" \
+    || echouer "$f changé par une simple consultation"
+done
+[ -f donnee/articles.txt.bak ] && [ -f donnee/client.txt.bak ] || echouer "sauvegardes .bak absentes"
+[ "$(stat -c %a donnee/mdp.txt)" = 600 ] || echouer "mdp.txt a changé de droits"
+echo "installation vérifiée"
