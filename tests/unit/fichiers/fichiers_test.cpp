@@ -36,17 +36,48 @@ protected:
     TableClients c_{};
 };
 
+// A table with what a session keeps of its load: the rows as loaded and the record.
+template <class Table>
+struct Chargee {
+    Table table{};
+    Table base{};
+    ReleveChargement releve{};
+};
+
 std::int32_t charger(TableArticles& a) {
     return a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE);
 }
 std::int32_t charger(TableClients& c) {
     return c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE);
 }
+std::int32_t charger(Chargee<TableArticles>& s) {
+    TableArticles& a = s.table;
+    a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE, s.releve);
+    s.base = a;
+    return a.nb_articles;
+}
+std::int32_t charger(Chargee<TableClients>& s) {
+    TableClients& c = s.table;
+    c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE, s.releve);
+    s.base = c;
+    return c.nb_clients;
+}
+// Saves a table that no load preceded, as when the file was missing at the start.
 std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
+                             ReleveChargement{});
 }
 std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients);
+    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
+                              ReleveChargement{});
+}
+std::int32_t sauver(const Chargee<TableArticles>& s) {
+    const TableArticles& a = s.table;
+    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, s.base, s.releve);
+}
+std::int32_t sauver(const Chargee<TableClients>& s) {
+    const TableClients& c = s.table;
+    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, s.base, s.releve);
 }
 
 constexpr const char* ARTICLES_CANONIQUES =
@@ -90,10 +121,12 @@ TEST_F(Fichiers, ArrondiAuCentiemeCommePrintf) {
 TEST_F(Fichiers, RelectureEtReecritureReproduisentLeFichier) {
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
     ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
-    ASSERT_EQ(charger(a_), 2);
-    ASSERT_EQ(charger(c_), 2);
-    ASSERT_EQ(sauver(a_), 0);
-    ASSERT_EQ(sauver(c_), 0);
+    Chargee<TableArticles> a;
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(a), 2);
+    ASSERT_EQ(charger(c), 2);
+    ASSERT_EQ(sauver(a), 0);
+    ASSERT_EQ(sauver(c), 0);
     EXPECT_EQ(lire("donnee/articles.txt"), ARTICLES_CANONIQUES);
     EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
 }
@@ -174,14 +207,27 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
 }
 
 TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {
+    // Every row deleted from a loaded table: the file empties.
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
-    a_.nb_articles = -1;
+    Chargee<TableArticles> a;
+    ASSERT_EQ(charger(a), 2);
+    a.table.nb_articles = 0;
     c_.nb_clients = 0;
-    EXPECT_EQ(sauver(a_), 0);
+    EXPECT_EQ(sauver(a), 0);
     EXPECT_EQ(sauver(c_), 0);
     EXPECT_EQ(lire("donnee/articles.txt"), "");
     EXPECT_EQ(lire("donnee/client.txt"), "");
     EXPECT_EQ(lire("donnee/articles.txt.bak"), ARTICLES_CANONIQUES);
+
+    // A load that found no file: a file that appeared since holds rows added meanwhile.
+    fs::remove("donnee/client.txt");
+    Chargee<TableClients> c;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(c), -1);
+    ::testing::internal::GetCapturedStderr();
+    ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
+    EXPECT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
 }
 
 TEST_F(Fichiers, ChaqueSauvegardeGardeLaVersionRemplacee) {
