@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +10,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -279,6 +284,117 @@ TEST_F(Fichiers, FichierProtegeEnEcritureNonRemplace) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n Problème ouverture ficher\n");
     EXPECT_EQ(lire("donnee/articles.txt"), ARTICLES_CANONIQUES);
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"articles.txt"}));
+}
+
+}  // namespace
+}  // namespace boutique
+
+namespace boutique {
+namespace {
+
+// What the load did not take is written back after the rows, byte for byte, from the
+// first character of the first record not loaded.
+struct CasReste {
+    const char* nom;
+    std::string contenu;
+    std::int32_t charges;
+    std::string apres;  // the file after one save that deletes nothing
+};
+
+class ResteDuFichier : public Fichiers, public ::testing::WithParamInterface<CasReste> {};
+
+TEST_P(ResteDuFichier, SurvitADeuxSauvegardes) {
+    const CasReste& cas = GetParam();
+    ecrire("donnee/client.txt", cas.contenu);
+    for (int tour = 0; tour < 2; ++tour) {
+        Chargee<TableClients> c;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(charger(c), cas.charges);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(sauver(c), 0);
+        EXPECT_EQ(lire("donnee/client.txt"), cas.apres) << "save " << tour + 1;
+        EXPECT_EQ(lire("donnee/client.txt.bak"), tour == 0 ? cas.contenu : cas.apres);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ResteDuFichier,
+    ::testing::Values(
+        CasReste{"virgule_ligne_2", "1 2.5 0\n102 0,50 0\n103 1.00 1", 1,
+                 "1 2.50 0\n102 0,50 0\n103 1.00 1"},
+        CasReste{"blancs_avant_l_illisible", "1 2.00 0\n\n  \t2 3,50 0\n3 1.00 0\n", 1,
+                 "1 2.00 0\n2 3,50 0\n3 1.00 0\n"},
+        CasReste{"enregistrement_tronque", "1 2.00 0\n2 3.00", 1, "1 2.00 0\n2 3.00"},
+        // A last field that reads as a number ends its record: the rest starts after it.
+        CasReste{"champ_coupe", "1 2.00 0x\n", 1, "1 2.00 0\nx\n"},
+        CasReste{"marque_d_ordre_des_octets", "\xEF\xBB\xBF" "1 2.00 0\n2 1.00 0\n", 0,
+                 "\xEF\xBB\xBF" "1 2.00 0\n2 1.00 0\n"},
+        CasReste{"octet_nul_ligne_1", std::string("1 2.00\0 0\n2 1.00 0\n", 19), 0,
+                 std::string("1 2.00\0 0\n2 1.00 0\n", 19)}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Past the 100th record: the first 100 are the table, the others follow it untouched,
+// also when the session deleted a row (the next load then takes one more).
+TEST_F(Fichiers, LesEnregistrementsAuDelaDeCentSontGardes) {
+    std::string fichier;
+    for (int i = 1; i <= 103; ++i)
+        fichier += std::to_string(i) + " 1.00 0\n";
+    fichier += "104 x 0\n";
+    ecrire("donnee/client.txt", fichier);
+    Chargee<TableClients> c;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(c), 100);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tableau plein");
+    // Deleting the first customer moves the others down.
+    TableClients& t = c.table;
+    std::copy(t.num_client.begin() + 1, t.num_client.end(), t.num_client.begin());
+    std::copy(t.cagnotte.begin() + 1, t.cagnotte.end(), t.cagnotte.begin());
+    std::copy(t.etat.begin() + 1, t.etat.end(), t.etat.begin());
+    t.nb_clients = 99;
+    ASSERT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), fichier.substr(fichier.find('\n') + 1));
+
+    Chargee<TableClients> d;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(d), 100);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tableau plein");
+    EXPECT_EQ(d.table.num_client[99], 101);
+}
+
+// Another run replaced the file since the load: its rows are merged with ours, and what
+// its own reading would not take follows them.
+TEST_F(Fichiers, FichierChangeDepuisLeChargement) {
+    ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
+    Chargee<TableArticles> a;
+    ASSERT_EQ(charger(a), 2);
+    a.table.prix[0] = 4.25f;
+    ecrire("donnee/articles.txt",
+           "\t 1001\t  1.50\t 2.00\t 3.99\n\t 1003\t  1.00\t 1.00\t 1.00\n 7 1,5 2 3\nfin\n");
+    ASSERT_EQ(sauver(a), 0);
+    EXPECT_EQ(lire("donnee/articles.txt"),
+              "\t 1001\t  1.50\t 2.00\t 4.25\n\t 1003\t  1.00\t 1.00\t 1.00\n7 1,5 2 3\nfin\n");
+}
+
+// The save waits for a lock on donnee/ that another holds, and only then replaces the file.
+TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
+    ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(c), 2);
+    c.table.cagnotte[0] = 1;
+    int dossier = ::open("donnee", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dossier, 0);
+    ASSERT_EQ(::flock(dossier, LOCK_EX), 0);
+    std::atomic<bool> fini = false;
+    std::thread sauvegarde([&] {
+        EXPECT_EQ(sauver(c), 0);
+        fini = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fini);
+    EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
+    ::close(dossier);
+    sauvegarde.join();
+    EXPECT_EQ(lire("donnee/client.txt"), "1 1.00 0\n2 0.00 1\n");
 }
 
 }  // namespace
