@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF" "1 2.00 0\n2 1.00 0\n"},
         CasReste{"octet_nul_ligne_1", std::string("1 2.00\0 0\n2 1.00 0\n", 19), 0,
                  std::string("1 2.00\0 0\n2 1.00 0\n", 19)}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& cas) { return std::string(cas.param.nom); });
 
 // Past the 100th record: the first 100 are the table, the others follow it untouched,
 // also when the session deleted a row (the next load then takes one more).

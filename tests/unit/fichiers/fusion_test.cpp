@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasFusion{"fichier_vide_maintenant", {{{1, 5, 0}, {2, 0, 0}}},
                   {{{1, 5, 0}, {2, 0, 0}, {3, 0, 0}}}, {{}}, {{3, 0, 0}}},
         CasFusion{"tout_vide", {{}}, {{}}, {{}}, {}}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& cas) { return std::string(cas.param.nom); });
 
 // Both sides full of different rows: the merge holds all of them, theirs first.
 TEST(Fusion, DeuxTablesPleinesTiennentEnEntier) {

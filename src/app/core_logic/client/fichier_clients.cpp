@@ -43,9 +43,10 @@ std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
     return charger_enregistrements(
         CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
         [&](std::int32_t rang) {
-            num_client[rang] = lu.n;
-            cagnotte[rang] = lu.c;
-            etat[rang] = lu.e;
+            const auto i = static_cast<std::size_t>(rang);
+            num_client[i] = lu.n;
+            cagnotte[i] = lu.c;
+            etat[i] = lu.e;
         },
         releve);
 }
@@ -68,9 +69,10 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
     eux.nb_clients = relue.lire(
         CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
         [&](std::int32_t rang) {
-            eux.num_client[static_cast<std::size_t>(rang)] = lu.n;
-            eux.cagnotte[static_cast<std::size_t>(rang)] = lu.c;
-            eux.etat[static_cast<std::size_t>(rang)] = lu.e;
+            const auto i = static_cast<std::size_t>(rang);
+            eux.num_client[i] = lu.n;
+            eux.cagnotte[i] = lu.c;
+            eux.etat[i] = lu.e;
         });
     const PlanEcriture plan = planifier_ecriture(releve, relue);
 
@@ -86,7 +88,8 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
         for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_clients); ++i)
             ecrire_client(fichier, fusion.num_client[i], fusion.cagnotte[i], fusion.etat[i]);
     } else {
-        for (std::int32_t i = 0; i < nb_clients && i < CAPACITE; ++i)
+        const auto nb = static_cast<std::size_t>(std::clamp(nb_clients, 0, CAPACITE));
+        for (std::size_t i = 0; i < nb; ++i)
             ecrire_client(fichier, num_client[i], cagnotte[i], etat[i]);
     }
     int numero = 0;

@@ -45,10 +45,11 @@ std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<flo
     return charger_enregistrements(
         CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
         [&](std::int32_t rang) {
-            ref[rang] = lu.r;
-            poids[rang] = lu.p;
-            volume[rang] = lu.v;
-            prix[rang] = lu.x;
+            const auto i = static_cast<std::size_t>(rang);
+            ref[i] = lu.r;
+            poids[i] = lu.p;
+            volume[i] = lu.v;
+            prix[i] = lu.x;
         },
         releve);
 }
@@ -94,7 +95,8 @@ std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poi
             ecrire_article(fichier, fusion.ref[i], fusion.poids[i], fusion.volume[i],
                            fusion.prix[i]);
     } else {
-        for (std::int32_t i = 0; i < nb_articles && i < CAPACITE; ++i)
+        const auto nb = static_cast<std::size_t>(std::clamp(nb_articles, 0, CAPACITE));
+        for (std::size_t i = 0; i < nb; ++i)
             ecrire_article(fichier, ref[i], poids[i], volume[i], prix[i]);
     }
     int numero = 0;
