@@ -375,6 +375,26 @@ TEST_F(Fichiers, FichierChangeDepuisLeChargement) {
               "\t 1001\t  1.50\t 2.00\t 4.25\n\t 1003\t  1.00\t 1.00\t 1.00\n7 1,5 2 3\nfin\n");
 }
 
+// Both sides filled the table with different customers: all 200 rows are written, and
+// what the other file held past its 100th record follows them.
+TEST_F(Fichiers, FusionAuDelaDeCentLignes) {
+    ecrire("donnee/client.txt", "");
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(c), 0);
+    std::string nos_lignes, les_siennes;
+    for (int i = 0; i < CAPACITE; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        c.table.num_client[k] = 1 + i, c.table.cagnotte[k] = 0, c.table.etat[k] = 0;
+        nos_lignes += std::to_string(1 + i) + " 0.00 0\n";
+        les_siennes += std::to_string(501 + i) + " 1.00 1\n";
+    }
+    c.table.nb_clients = CAPACITE;
+    const std::string au_dela = "601 1.00 1\n602 x 0\n";
+    ecrire("donnee/client.txt", les_siennes + au_dela);
+    ASSERT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), les_siennes + nos_lignes + au_dela);
+}
+
 // The save waits for a lock on donnee/ that another holds, and only then replaces the file.
 TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
     ecrire("donnee/client.txt", CLIENTS_CANONIQUES);

@@ -24,14 +24,14 @@ public:
     // Parses the records as a load does, but without a message, and digests every byte.
     // Returns the number of rows stored (0 unless etat() is Lu).
     template <class Lire, class Ranger>
-    std::int32_t lire(std::int32_t capacite, Lire lire, Ranger ranger) {
+    std::int32_t lire(std::int32_t capacite, Lire convertir, Ranger ranger) {
         if (!fichier_.ouvert()) {
             etat_ = fichier_.numero() == ENOENT ? EtatRelu::Absent : EtatRelu::Illisible;
             return 0;
         }
         Flux flux(fichier_.fd());
         flux.suivre(releve_.empreinte);
-        std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve_.reste,
+        std::int32_t nb = lire_enregistrements(flux, capacite, convertir, ranger, releve_.reste,
                                                nullptr);
         flux.epuiser();
         releve_.present = true;
