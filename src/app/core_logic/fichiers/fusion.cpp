@@ -30,7 +30,12 @@ Cles cles(const Colonne<std::int32_t>& colonne, std::int32_t nb) {
 
 // How many rows before row i carry the same key.
 std::int32_t rang(Cles c, std::size_t i) {
-    return static_cast<std::int32_t>(std::count(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(i), c[i]));
+    const auto avant = c.first(i);
+    return static_cast<std::int32_t>(std::count(avant.begin(), avant.end(), c[i]));
+}
+
+void ajouter(PlanFusion& plan, std::int32_t base, std::int32_t nous, std::int32_t eux) {
+    plan.lignes[static_cast<std::size_t>(plan.nb++)] = {base, nous, eux};
 }
 
 // The row of the rang-th occurrence of cle, or AUCUNE.
@@ -51,21 +56,23 @@ void planifier(Cles base, Cles nous, Cles eux, PlanFusion& plan) {
         if (b != AUCUNE && n == AUCUNE)
             continue;  // deleted by this session
         if (b == AUCUNE && n != AUCUNE)
-            plan.lignes[static_cast<std::size_t>(plan.nb++)] = {AUCUNE, n, AUCUNE};
+            ajouter(plan, AUCUNE, n, AUCUNE);  // both added this key: ours in theirs' place
         else
-            plan.lignes[static_cast<std::size_t>(plan.nb++)] = {b, n, static_cast<std::int32_t>(j)};
+            ajouter(plan, b, n, static_cast<std::int32_t>(j));
     }
     for (std::size_t i = 0; i < nous.size(); ++i) {
         std::int32_t r = rang(nous, i);
         // Matched with the base (merged or deleted by the other run), or placed above.
         if (trouver(base, nous[i], r) != AUCUNE || trouver(eux, nous[i], r) != AUCUNE)
             continue;
-        plan.lignes[static_cast<std::size_t>(plan.nb++)] = {AUCUNE, static_cast<std::int32_t>(i),
-                                                            AUCUNE};
+        ajouter(plan, AUCUNE, static_cast<std::int32_t>(i), AUCUNE);
     }
 }
 
-bool meme(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit: 0 and -0 are written differently ("0.00", "-0.00"), so they differ here.
+bool meme(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 bool meme(std::int32_t a, std::int32_t b) { return a == b; }
 
 // The side that changed the field wins; when both did, this session.
@@ -84,7 +91,7 @@ float cagnotte(float base, float nous, float eux) {
     return eux + ecart;
 }
 
-std::size_t u(std::int32_t i) { return static_cast<std::size_t>(i); }
+std::size_t indice(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
@@ -94,18 +101,18 @@ void fusionner_articles(const TableArticles& base, const TableArticles& nous,
     planifier(cles(base.ref, base.nb_articles), cles(nous.ref, nous.nb_articles),
               cles(eux.ref, eux.nb_articles), plan);
     for (std::int32_t k = 0; k < plan.nb; ++k) {
-        const LigneFusion& l = plan.lignes[u(k)];
-        const std::size_t s = u(k);
+        const LigneFusion& l = plan.lignes[indice(k)];
+        const std::size_t s = indice(k);
         if (l.base == AUCUNE) {
             const TableArticles& t = l.nous != AUCUNE ? nous : eux;
-            const std::size_t i = u(l.nous != AUCUNE ? l.nous : l.eux);
+            const std::size_t i = indice(l.nous != AUCUNE ? l.nous : l.eux);
             fusion.ref[s] = t.ref[i];
             fusion.poids[s] = t.poids[i];
             fusion.volume[s] = t.volume[i];
             fusion.prix[s] = t.prix[i];
             continue;
         }
-        const std::size_t b = u(l.base), n = u(l.nous), e = u(l.eux);
+        const std::size_t b = indice(l.base), n = indice(l.nous), e = indice(l.eux);
         fusion.ref[s] = eux.ref[e];
         fusion.poids[s] = champ(base.poids[b], nous.poids[n], eux.poids[e]);
         fusion.volume[s] = champ(base.volume[b], nous.volume[n], eux.volume[e]);
@@ -120,17 +127,17 @@ void fusionner_clients(const TableClients& base, const TableClients& nous,
     planifier(cles(base.num_client, base.nb_clients), cles(nous.num_client, nous.nb_clients),
               cles(eux.num_client, eux.nb_clients), plan);
     for (std::int32_t k = 0; k < plan.nb; ++k) {
-        const LigneFusion& l = plan.lignes[u(k)];
-        const std::size_t s = u(k);
+        const LigneFusion& l = plan.lignes[indice(k)];
+        const std::size_t s = indice(k);
         if (l.base == AUCUNE) {
             const TableClients& t = l.nous != AUCUNE ? nous : eux;
-            const std::size_t i = u(l.nous != AUCUNE ? l.nous : l.eux);
+            const std::size_t i = indice(l.nous != AUCUNE ? l.nous : l.eux);
             fusion.num_client[s] = t.num_client[i];
             fusion.cagnotte[s] = t.cagnotte[i];
             fusion.etat[s] = t.etat[i];
             continue;
         }
-        const std::size_t b = u(l.base), n = u(l.nous), e = u(l.eux);
+        const std::size_t b = indice(l.base), n = indice(l.nous), e = indice(l.eux);
         fusion.num_client[s] = eux.num_client[e];
         fusion.cagnotte[s] = cagnotte(base.cagnotte[b], nous.cagnotte[n], eux.cagnotte[e]);
         fusion.etat[s] = champ(base.etat[b], nous.etat[n], eux.etat[e]);
