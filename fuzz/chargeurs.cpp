@@ -4,9 +4,11 @@
 // handed to the loader (bits 1-2); the rest is the file. Properties checked:
 // - the count is between 0 and the capacity, and no byte outside the loaded rows of a
 //   column moves (each column sits between guard bytes, and starts filled with a mark);
-// - saving writes exactly the records "%d" / "%.2f" make of the rows, keeps the old file
-//   as the .bak copy and leaves no temporary file;
-// - loading that file gives the same count and, field by field, what "%.2f" wrote;
+// - saving writes exactly the records "%d" / "%.2f" make of the rows, then the part of the
+//   file the load did not take, byte for byte; keeps the old file as the .bak copy and
+//   leaves no temporary file;
+// - loading that file with the same capacity gives the same count and, field by field,
+//   what "%.2f" wrote;
 // - saving again gives the same bytes.
 // Each run works in a private folder under /dev/shm (or /tmp): give libFuzzer an absolute
 // -artifact_prefix so that a crash input is written where it can be found.
@@ -77,6 +79,7 @@ struct Gardee {
 struct Articles {
     Gardee<std::int32_t> ref;
     Gardee<float> poids, volume, prix;
+    boutique::ReleveChargement releve;
     void preparer() {
         ref.preparer();
         poids.preparer();
@@ -91,11 +94,20 @@ struct Articles {
     }
     std::int32_t charger(std::int32_t capacite) {
         return boutique::chargementArticles(ref.colonne, poids.colonne, volume.colonne,
-                                            prix.colonne, capacite);
+                                            prix.colonne, capacite, releve);
     }
+    // Saved right after the load: the loaded rows are their own base.
     std::int32_t sauver(std::int32_t n) const {
-        return boutique::sauvegardArticles(ref.colonne, poids.colonne, volume.colonne,
-                                           prix.colonne, n);
+        auto* base = new boutique::TableArticles;
+        base->ref = ref.colonne;
+        base->poids = poids.colonne;
+        base->volume = volume.colonne;
+        base->prix = prix.colonne;
+        base->nb_articles = n;
+        std::int32_t r = boutique::sauvegardArticles(ref.colonne, poids.colonne, volume.colonne,
+                                                     prix.colonne, n, *base, releve);
+        delete base;
+        return r;
     }
     std::string texte(std::int32_t n) const {
         std::string t;
@@ -114,6 +126,7 @@ struct Clients {
     Gardee<std::int32_t> num_client;
     Gardee<float> cagnotte;
     Gardee<std::int32_t> etat;
+    boutique::ReleveChargement releve;
     void preparer() {
         num_client.preparer();
         cagnotte.preparer();
@@ -125,10 +138,20 @@ struct Clients {
         etat.controler(n);
     }
     std::int32_t charger(std::int32_t capacite) {
-        return boutique::charger_clients(num_client.colonne, cagnotte.colonne, etat.colonne, capacite);
+        return boutique::charger_clients(num_client.colonne, cagnotte.colonne, etat.colonne, capacite,
+                                         releve);
     }
+    // Saved right after the load: the loaded rows are their own base.
     std::int32_t sauver(std::int32_t n) const {
-        return boutique::sauvegarde_clients(num_client.colonne, cagnotte.colonne, etat.colonne, n);
+        auto* base = new boutique::TableClients;
+        base->num_client = num_client.colonne;
+        base->cagnotte = cagnotte.colonne;
+        base->etat = etat.colonne;
+        base->nb_clients = n;
+        std::int32_t r = boutique::sauvegarde_clients(num_client.colonne, cagnotte.colonne,
+                                                      etat.colonne, n, *base, releve);
+        delete base;
+        return r;
     }
     std::string texte(std::int32_t n) const {
         std::string t;
@@ -231,13 +254,19 @@ void cycle(const char* chemin, const std::uint8_t* octets, std::size_t taille, s
 
     verifier(premier->sauver(n) == 0, "save failed");
     std::string sauve = lire_fichier(chemin);
-    verifier(sauve == premier->texte(n), "saved bytes are not the records' format");
+    // The rows, then what the load did not take, as it was.
+    const std::int64_t reste = premier->releve.reste;
+    verifier(reste >= -1 && reste <= static_cast<std::int64_t>(taille), "rest out of the file");
+    std::string attendu = premier->texte(n);
+    if (reste >= 0)
+        attendu += original.substr(static_cast<std::size_t>(reste));
+    verifier(sauve == attendu, "saved bytes are not the records' format and the rest");
     verifier(lire_fichier((std::string(chemin) + ".bak").c_str()) == original, "old file not kept");
     verifier(contenu_dossier() == std::set<std::string>{nom, nom + ".bak"}, "stray file after a save");
 
     auto* second = new Table;
     second->preparer();
-    verifier(second->charger(CAPACITE) == n, "reload gives another count");
+    verifier(second->charger(capacite) == n, "reload gives another count");
     second->controler(n);
     comparer(*premier, *second, n);
 

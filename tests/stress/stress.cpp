@@ -8,8 +8,9 @@
 // folder missing) and an input that walks the menus of one interface with valid and
 // invalid answers, junk mixed in. The program runs on it in a fresh folder and must:
 // end with status 0 within the time limit, print no sanitizer report, leave no temporary
-// file, and leave each data file as it was or in the exact format of a save, with all
-// its rows loadable. A failing session's folder is kept and its seed printed.
+// file, and leave each data file as it was or in the exact format of a save (its rows,
+// then the part of the old file the load did not take, byte for byte). A failing
+// session's folder is kept and its seed printed.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -70,6 +71,9 @@ struct Session {
     std::vector<Client> clients_charges;
     // The line a load reports as unreadable (0 = none: the file loads whole, or fills the table).
     std::int64_t illisible_articles = 0, illisible_clients = 0;
+    // Where the first record the load does not take begins: a save keeps the file from
+    // there on as it is (npos: the load takes the whole file).
+    std::size_t reste_articles = std::string::npos, reste_clients = std::string::npos;
     std::string entree;
     bool responsable = false;
 };
@@ -122,14 +126,18 @@ void generer_articles(Alea& a, Session& s) {
     std::string texte;
     bool fini = false;  // the load has stopped before what is written now
     std::size_t complets = 0;
-    auto complet = [&] {
-        if (!fini && complets == 100)
+    auto complet = [&](std::size_t debut) {
+        if (!fini && complets == 100) {
             fini = true;  // a complete record past the capacity: the table is full
+            s.reste_articles = debut;
+        }
         ++complets;
     };
-    auto arreter = [&](std::int64_t ligne) {
-        if (!fini)
+    auto arreter = [&](std::int64_t ligne, std::size_t debut) {
+        if (!fini) {
             s.illisible_articles = ligne;
+            s.reste_articles = debut;
+        }
         fini = true;
     };
     if (a.sur(10))
@@ -144,19 +152,21 @@ void generer_articles(Alea& a, Session& s) {
             else
                 champs[k] = illisible(a, k > 0);
             std::int64_t debut = ligne_suivante(texte), ligne_prix = 0;
+            std::size_t octet = texte.size(), octet_prix = 0;
             for (std::size_t j = 0; j < 4; ++j) {
                 texte += j ? blanc(a) : std::string();
                 ligne_prix = ligne_suivante(texte);
+                octet_prix = texte.size();
                 texte += champs[j];
             }
             texte += fin_ligne(a);
             // A last field that starts as a number ("1,5", "0x") completes the record; the
             // record that cannot be read then begins right after it.
             if (k == 3 && (champs[3].find(',') == 1 || champs[3] == "0x")) {
-                complet();
-                arreter(ligne_prix);
+                complet(octet);
+                arreter(ligne_prix, octet_prix + 1);
             } else {
-                arreter(debut);
+                arreter(debut, octet);
             }
             break;
         }
@@ -166,14 +176,15 @@ void generer_articles(Alea& a, Session& s) {
                     reel(a, false)};
         if (a.sur(50))
             texte += "\t ";
+        std::size_t octet = texte.size();
         texte += std::to_string(art.ref) + blanc(a) + art.poids + blanc(a) + art.volume + blanc(a) + art.prix +
                  fin_ligne(a);
-        complet();
+        complet(octet);
         if (s.articles_charges.size() < 100)
             s.articles_charges.push_back(art);
     }
     if (a.sur(5)) {
-        arreter(ligne_suivante(texte));
+        arreter(ligne_suivante(texte), texte.size());
         texte += std::to_string(a.entre(1, 9)) + " 1.5";  // a last record missing fields
     }
     s.articles = texte;
@@ -189,8 +200,10 @@ void generer_clients(Alea& a, Session& s) {
     std::string texte;
     for (std::size_t i = 0; i <= n; ++i) {
         if (static_cast<std::int64_t>(i) == rang_illisible) {
-            if (i <= 100)  // past 100 complete records the table is full first
+            if (i <= 100) {  // past 100 complete records the table is full first
                 s.illisible_clients = ligne_suivante(texte);
+                s.reste_clients = texte.size();
+            }
             std::string champs[3] = {std::to_string(a.entre(1, plage)), reel(a), "0"};
             std::size_t k = static_cast<std::size_t>(a.entre(0, 2));
             if (k == 1 && a.sur(40))
@@ -206,6 +219,8 @@ void generer_clients(Alea& a, Session& s) {
         if (i == n)
             break;
         Client c{static_cast<std::int32_t>(a.entre(1, plage)), reel(a, false), a.parmi(etats)};
+        if (i == 100)
+            s.reste_clients = texte.size();
         texte += std::to_string(c.num) + blanc(a) + c.cagnotte + blanc(a) + std::to_string(c.etat) + fin_ligne(a);
         if (s.clients_charges.size() < 100)
             s.clients_charges.push_back(c);
@@ -562,6 +577,18 @@ std::string ligne_client(const Client& c) {
 
 bool contient(const std::string& t, const char* motif) { return t.find(motif) != std::string::npos; }
 
+// A save writes its rows and then the part of the old file the load did not take, as it
+// was: strips that part, or says why the file does not end with it.
+std::string sans_reste(std::string& t, const std::optional<std::string>& avant, std::size_t reste, const char* nom) {
+    if (!avant || reste == std::string::npos)
+        return "";
+    const std::string fin = avant->substr(reste);
+    if (t.size() < fin.size() || t.compare(t.size() - fin.size(), fin.size(), fin) != 0)
+        return std::string(nom) + " lost the records its load did not take";
+    t.resize(t.size() - fin.size());
+    return "";
+}
+
 std::string verifier(const Session& s, const std::string& dossier, int statut, const std::string& sortie,
                      const std::string& erreur, bool& sauve) {
     if (!WIFEXITED(statut))
@@ -624,7 +651,9 @@ std::string verifier(const Session& s, const std::string& dossier, int statut, c
         if (apres != s.articles) {
             if (!s.responsable || !sauve || !apres)
                 return "catalogue changed by a session that does not write it";
-            std::string m = controler_articles(*apres);
+            std::string m = sans_reste(*apres, s.articles, s.reste_articles, "catalogue");
+            if (m.empty())
+                m = controler_articles(*apres);
             if (!m.empty())
                 return m;
         }
@@ -634,7 +663,9 @@ std::string verifier(const Session& s, const std::string& dossier, int statut, c
         if (!sauve || !clients)
             return "customer file changed without a save";
         std::vector<LigneClient> rangs;
-        std::string m = controler_clients(*clients, rangs);
+        std::string m = sans_reste(*clients, s.clients, s.reste_clients, "customer file");
+        if (m.empty())
+            m = controler_clients(*clients, rangs);
         if (!m.empty())
             return m;
         if (!s.responsable) {

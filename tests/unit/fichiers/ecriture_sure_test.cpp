@@ -36,7 +36,8 @@ protected:
         TableClients c{};
         c.num_client[0] = 1, c.cagnotte[0] = 2.5f, c.etat[0] = 0;
         c.nb_clients = 1;
-        return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, 1);
+        return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, 1, TableClients{},
+                                  ReleveChargement{});
     }
     static std::vector<std::string> noms(const fs::path& dossier) {
         std::vector<std::string> n;
@@ -394,10 +395,12 @@ protected:
 };
 
 std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
+                             ReleveChargement{});
 }
 std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients);
+    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
+                              ReleveChargement{});
 }
 
 constexpr const char* ARTICLES_CANONIQUES =

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,12 +10,16 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "core_logic/client/client.h"
-#include "support/dossier.h"
 #include "core_logic/responsable/responsable.h"
+#include "support/dossier.h"
 
 namespace boutique {
 namespace {
@@ -27,17 +33,48 @@ protected:
     TableClients c_{};
 };
 
+// A table with what a session keeps of its load: the rows as loaded and the record.
+template <class Table>
+struct Chargee {
+    Table table{};
+    Table base{};
+    ReleveChargement releve{};
+};
+
 std::int32_t charger(TableArticles& a) {
     return a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE);
 }
 std::int32_t charger(TableClients& c) {
     return c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE);
 }
+std::int32_t charger(Chargee<TableArticles>& s) {
+    TableArticles& a = s.table;
+    a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE, s.releve);
+    s.base = a;
+    return a.nb_articles;
+}
+std::int32_t charger(Chargee<TableClients>& s) {
+    TableClients& c = s.table;
+    c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE, s.releve);
+    s.base = c;
+    return c.nb_clients;
+}
+// Saves a table that no load preceded, as when the file was missing at the start.
 std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles);
+    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
+                             ReleveChargement{});
 }
 std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients);
+    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
+                              ReleveChargement{});
+}
+std::int32_t sauver(const Chargee<TableArticles>& s) {
+    const TableArticles& a = s.table;
+    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, s.base, s.releve);
+}
+std::int32_t sauver(const Chargee<TableClients>& s) {
+    const TableClients& c = s.table;
+    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, s.base, s.releve);
 }
 
 constexpr const char* ARTICLES_CANONIQUES =
@@ -81,10 +118,12 @@ TEST_F(Fichiers, ArrondiAuCentiemeCommePrintf) {
 TEST_F(Fichiers, RelectureEtReecritureReproduisentLeFichier) {
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
     ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
-    ASSERT_EQ(charger(a_), 2);
-    ASSERT_EQ(charger(c_), 2);
-    ASSERT_EQ(sauver(a_), 0);
-    ASSERT_EQ(sauver(c_), 0);
+    Chargee<TableArticles> a;
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(a), 2);
+    ASSERT_EQ(charger(c), 2);
+    ASSERT_EQ(sauver(a), 0);
+    ASSERT_EQ(sauver(c), 0);
     EXPECT_EQ(lire("donnee/articles.txt"), ARTICLES_CANONIQUES);
     EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
 }
@@ -165,14 +204,158 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
 }
 
 TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {
+    // Every row deleted from a loaded table: the file empties.
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
-    a_.nb_articles = -1;
+    Chargee<TableArticles> a;
+    ASSERT_EQ(charger(a), 2);
+    a.table.nb_articles = 0;
     c_.nb_clients = 0;
-    EXPECT_EQ(sauver(a_), 0);
+    EXPECT_EQ(sauver(a), 0);
     EXPECT_EQ(sauver(c_), 0);
     EXPECT_EQ(lire("donnee/articles.txt"), "");
     EXPECT_EQ(lire("donnee/client.txt"), "");
     EXPECT_EQ(lire("donnee/articles.txt.bak"), ARTICLES_CANONIQUES);
+
+    // A load that found no file: a file that appeared since holds rows added meanwhile.
+    fs::remove("donnee/client.txt");
+    Chargee<TableClients> c;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(c), -1);
+    ::testing::internal::GetCapturedStderr();
+    ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
+    EXPECT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
+}
+
+}  // namespace
+}  // namespace boutique
+
+namespace boutique {
+namespace {
+
+// What the load did not take is written back after the rows, byte for byte, from the
+// first character of the first record not loaded.
+struct CasReste {
+    const char* nom;
+    std::string contenu;
+    std::int32_t charges;
+    std::string apres;  // the file after one save that deletes nothing
+};
+
+class ResteDuFichier : public Fichiers, public ::testing::WithParamInterface<CasReste> {};
+
+TEST_P(ResteDuFichier, SurvitADeuxSauvegardes) {
+    const CasReste& cas = GetParam();
+    ecrire("donnee/client.txt", cas.contenu);
+    for (int tour = 0; tour < 2; ++tour) {
+        Chargee<TableClients> c;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(charger(c), cas.charges);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(sauver(c), 0);
+        EXPECT_EQ(lire("donnee/client.txt"), cas.apres) << "save " << tour + 1;
+        EXPECT_EQ(lire("donnee/client.txt.bak"), tour == 0 ? cas.contenu : cas.apres);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ResteDuFichier,
+    ::testing::Values(
+        CasReste{"virgule_ligne_2", "1 2.5 0\n102 0,50 0\n103 1.00 1", 1,
+                 "1 2.50 0\n102 0,50 0\n103 1.00 1"},
+        CasReste{"blancs_avant_l_illisible", "1 2.00 0\n\n  \t2 3,50 0\n3 1.00 0\n", 1,
+                 "1 2.00 0\n2 3,50 0\n3 1.00 0\n"},
+        CasReste{"enregistrement_tronque", "1 2.00 0\n2 3.00", 1, "1 2.00 0\n2 3.00"},
+        // A last field that reads as a number ends its record: the rest starts after it.
+        CasReste{"champ_coupe", "1 2.00 0x\n", 1, "1 2.00 0\nx\n"},
+        CasReste{"marque_d_ordre_des_octets", "\xEF\xBB\xBF" "1 2.00 0\n2 1.00 0\n", 0,
+                 "\xEF\xBB\xBF" "1 2.00 0\n2 1.00 0\n"},
+        CasReste{"octet_nul_ligne_1", std::string("1 2.00\0 0\n2 1.00 0\n", 19), 0,
+                 std::string("1 2.00\0 0\n2 1.00 0\n", 19)}),
+    [](const auto& cas) { return std::string(cas.param.nom); });
+
+// Past the 100th record: the first 100 are the table, the others follow it untouched,
+// also when the session deleted a row (the next load then takes one more).
+TEST_F(Fichiers, LesEnregistrementsAuDelaDeCentSontGardes) {
+    std::string fichier;
+    for (int i = 1; i <= 103; ++i)
+        fichier += std::to_string(i) + " 1.00 0\n";
+    fichier += "104 x 0\n";
+    ecrire("donnee/client.txt", fichier);
+    Chargee<TableClients> c;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(c), 100);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tableau plein");
+    // Deleting the first customer moves the others down.
+    TableClients& t = c.table;
+    std::copy(t.num_client.begin() + 1, t.num_client.end(), t.num_client.begin());
+    std::copy(t.cagnotte.begin() + 1, t.cagnotte.end(), t.cagnotte.begin());
+    std::copy(t.etat.begin() + 1, t.etat.end(), t.etat.begin());
+    t.nb_clients = 99;
+    ASSERT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), fichier.substr(fichier.find('\n') + 1));
+
+    Chargee<TableClients> d;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(charger(d), 100);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tableau plein");
+    EXPECT_EQ(d.table.num_client[99], 101);
+}
+
+// Another run replaced the file since the load: its rows are merged with ours, and what
+// its own reading would not take follows them.
+TEST_F(Fichiers, FichierChangeDepuisLeChargement) {
+    ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
+    Chargee<TableArticles> a;
+    ASSERT_EQ(charger(a), 2);
+    a.table.prix[0] = 4.25f;
+    ecrire("donnee/articles.txt",
+           "\t 1001\t  1.50\t 2.00\t 3.99\n\t 1003\t  1.00\t 1.00\t 1.00\n 7 1,5 2 3\nfin\n");
+    ASSERT_EQ(sauver(a), 0);
+    EXPECT_EQ(lire("donnee/articles.txt"),
+              "\t 1001\t  1.50\t 2.00\t 4.25\n\t 1003\t  1.00\t 1.00\t 1.00\n7 1,5 2 3\nfin\n");
+}
+
+// Both sides filled the table with different customers: all 200 rows are written, and
+// what the other file held past its 100th record follows them.
+TEST_F(Fichiers, FusionAuDelaDeCentLignes) {
+    ecrire("donnee/client.txt", "");
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(c), 0);
+    std::string nos_lignes, les_siennes;
+    for (int i = 0; i < CAPACITE; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        c.table.num_client[k] = 1 + i, c.table.cagnotte[k] = 0, c.table.etat[k] = 0;
+        nos_lignes += std::to_string(1 + i) + " 0.00 0\n";
+        les_siennes += std::to_string(501 + i) + " 1.00 1\n";
+    }
+    c.table.nb_clients = CAPACITE;
+    const std::string au_dela = "601 1.00 1\n602 x 0\n";
+    ecrire("donnee/client.txt", les_siennes + au_dela);
+    ASSERT_EQ(sauver(c), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), les_siennes + nos_lignes + au_dela);
+}
+
+// The save waits for a lock on donnee/ that another holds, and only then replaces the file.
+TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
+    ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
+    Chargee<TableClients> c;
+    ASSERT_EQ(charger(c), 2);
+    c.table.cagnotte[0] = 1;
+    int dossier = ::open("donnee", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dossier, 0);
+    ASSERT_EQ(::flock(dossier, LOCK_EX), 0);
+    std::atomic<bool> fini = false;
+    std::thread sauvegarde([&] {
+        EXPECT_EQ(sauver(c), 0);
+        fini = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fini);
+    EXPECT_EQ(lire("donnee/client.txt"), CLIENTS_CANONIQUES);
+    ::close(dossier);
+    sauvegarde.join();
+    EXPECT_EQ(lire("donnee/client.txt"), "1 1.00 0\n2 0.00 1\n");
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The customer file donnee/client.txt.
+#include <algorithm>
+
 #include "core_logic/client/client.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/ecriture_sure.h"
+#include "core_logic/fichiers/fusion.h"
+#include "core_logic/fichiers/relecture.h"
+#include "core_logic/fichiers/verrou.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/sortie/sortie.h"
 
@@ -9,38 +14,88 @@ namespace boutique {
 
 namespace {
 
+constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/client.txt";
 constexpr const char* CHEMIN_SAUVEGARDE = "donnee/client.txt.bak";
+
+// One record "%d %f %d", read into locals and then stored into a row.
+struct Enregistrement {
+    std::int32_t n = 0, e = 0;
+    float c = 0;
+
+    bool lire(Flux& flux) {
+        return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
+               lire_entier(flux, e) == Lecture::Ok;
+    }
+};
+
+void ecrire_client(EcritureSure& fichier, std::int32_t num, float cagnotte, std::int32_t etat) {
+    fichier.ecrire_format("%d %.2f %d\n", num, static_cast<double>(cagnotte), etat);
+}
 
 }  // namespace
 
 // Reads records "%d %f %d" until the end, an unreadable record or a full table.
 std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
-                             Vue<std::int32_t> etat, std::int32_t capacite) {
-    std::int32_t n = 0, e = 0;
-    float c = 0;
+                             Vue<std::int32_t> etat, std::int32_t capacite,
+                             ReleveChargement& releve) {
+    Enregistrement lu;
     return charger_enregistrements(
-        CHEMIN, capacite,
-        [&](Flux& flux) {
-            return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
-                   lire_entier(flux, e) == Lecture::Ok;
-        },
+        CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
         [&](std::int32_t rang) {
-            num_client[rang] = n;
-            cagnotte[rang] = c;
-            etat[rang] = e;
-        });
+            const auto i = static_cast<std::size_t>(rang);
+            num_client[i] = lu.n;
+            cagnotte[i] = lu.c;
+            etat[i] = lu.e;
+        },
+        releve);
 }
 
-// Writes every row with "%d %.2f %d\n" and replaces the file at once.
+std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
+                             Vue<std::int32_t> etat, std::int32_t capacite) {
+    ReleveChargement releve;
+    return charger_clients(num_client, cagnotte, etat, capacite, releve);
+}
+
+// Under the folder's lock: the rows with "%d %.2f %d\n", merged with the file when
+// another run replaced it since the load, then the part of the file no load took.
 std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const float> cagnotte,
-                                Vue<const std::int32_t> etat, std::int32_t nb_clients) {
+                                Vue<const std::int32_t> etat, std::int32_t nb_clients,
+                                const TableClients& base, const ReleveChargement& releve) {
+    VerrouDossier verrou(DOSSIER);
+    TableClients eux;
+    Enregistrement lu;
+    Relecture relue(CHEMIN);
+    eux.nb_clients = relue.lire(
+        CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
+        [&](std::int32_t rang) {
+            const auto i = static_cast<std::size_t>(rang);
+            eux.num_client[i] = lu.n;
+            eux.cagnotte[i] = lu.c;
+            eux.etat[i] = lu.e;
+        });
+    const PlanEcriture plan = planifier_ecriture(releve, relue);
+
     EcritureSure fichier(CHEMIN, 0666);
-    for (std::int32_t i = 0; i < nb_clients && i < CAPACITE; ++i)
-        fichier.ecrire_format("%d %.2f %d\n", num_client[i], static_cast<double>(cagnotte[i]),
-                              etat[i]);
-    if (!fichier.valider(CHEMIN_SAUVEGARDE)) {
-        signaler_errno(fichier.erreur());
+    if (plan.fusion) {
+        TableClients nous;
+        nous.nb_clients = std::clamp(nb_clients, 0, CAPACITE);
+        std::copy_n(num_client.begin(), nous.nb_clients, nous.num_client.begin());
+        std::copy_n(cagnotte.begin(), nous.nb_clients, nous.cagnotte.begin());
+        std::copy_n(etat.begin(), nous.nb_clients, nous.etat.begin());
+        FusionClients fusion;
+        fusionner_clients(base, nous, eux, fusion);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_clients); ++i)
+            ecrire_client(fichier, fusion.num_client[i], fusion.cagnotte[i], fusion.etat[i]);
+    } else {
+        const auto nb = static_cast<std::size_t>(std::clamp(nb_clients, 0, CAPACITE));
+        for (std::size_t i = 0; i < nb; ++i)
+            ecrire_client(fichier, num_client[i], cagnotte[i], etat[i]);
+    }
+    int numero = 0;
+    if (!copier_reste(relue, plan.reste, fichier, numero) ||
+        !fichier.valider(CHEMIN_SAUVEGARDE)) {
+        signaler_errno(numero != 0 ? numero : fichier.erreur());
         return -1;
     }
     return 0;

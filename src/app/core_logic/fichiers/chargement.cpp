@@ -9,9 +9,12 @@
 
 namespace boutique {
 
-FichierLu::FichierLu(const char* chemin) : fd_(::open(chemin, O_RDONLY | O_CLOEXEC)) {
+FichierLu::FichierLu(const char* chemin, bool silencieux)
+    : fd_(::open(chemin, O_RDONLY | O_CLOEXEC)) {
     if (fd_ < 0) {
-        signaler_errno(errno);
+        numero_ = errno;
+        if (!silencieux)
+            signaler_errno(numero_);
         return;
     }
     // A directory opens, but reading it would pass for an empty table.
@@ -19,7 +22,9 @@ FichierLu::FichierLu(const char* chemin) : fd_(::open(chemin, O_RDONLY | O_CLOEX
     if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        signaler_errno(EISDIR);
+        numero_ = EISDIR;
+        if (!silencieux)
+            signaler_errno(numero_);
     }
 }
 

@@ -1,62 +1,98 @@
-// What the two loaders share: opening a data file for reading and reporting where a
-// record could not be read.
+// What the two loaders share: opening a data file for reading, reporting where a record
+// could not be read, and keeping what a later save needs to know about the load.
 #pragma once
 
 #include <cstdint>
 
 #include "core_logic/lecture/conversions.h"
+#include "core_logic/lecture/flux.h"
 #include "core_logic/sortie/sortie.h"
 #include "core_logic/tables/tables.h"
 
 namespace boutique {
 
+// What a load saw of its file: the save compares it with the file as it stands then.
+struct ReleveChargement {
+    bool present = false;      // the file was opened and read
+    Empreinte empreinte{};     // all its bytes, not only those of the loaded records
+    std::int64_t reste = -1;   // offset of the first record not loaded; -1 when all were
+};
+
 // A data file opened for reading, closed when it goes out of scope.
 class FichierLu {
 public:
-    // On failure prints "fopen: <reason>" on standard error; ouvert() is then false.
-    explicit FichierLu(const char* chemin);
+    // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
+    // is then false and numero() tells why.
+    explicit FichierLu(const char* chemin, bool silencieux = false);
     ~FichierLu();
     FichierLu(const FichierLu&) = delete;
     FichierLu& operator=(const FichierLu&) = delete;
 
     bool ouvert() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    int numero() const { return numero_; }
 
 private:
     int fd_;
+    int numero_ = 0;
 };
 
 // Tells that the rest of the file from this line on is not loaded.
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
 
-// Loads the records of chemin into rows 0, 1, ... until the end of the file, an
-// unreadable record, or a complete record beyond the capacity. lire(flux) converts one
-// record's fields into the caller's locals (true when all were converted); ranger(rang)
-// stores them into that row. Returns the number of rows, or -1 when the file cannot be opened.
+// Reads records into rows 0, 1, ... until the end, an unreadable record, or a complete
+// record beyond the capacity. lire(flux) converts one record's fields into the caller's
+// locals (true when all were converted); ranger(rang) stores them into that row. reste
+// gets the offset where the first record not stored begins, or -1. Reports on standard
+// error as a load does when chemin is given, silently otherwise.
 template <class Lire, class Ranger>
-std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, Lire lire,
-                                     Ranger ranger) {
-    FichierLu fichier(chemin);
-    if (!fichier.ouvert())
-        return -1;
-    Flux flux(fichier.fd());
+std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire, Ranger& ranger,
+                                  std::int64_t& reste, const char* chemin) {
     std::int32_t nb = 0;
+    reste = -1;
     while (sauter_blancs(flux)) {
         std::int64_t ligne = flux.ligne();
+        std::int64_t debut = flux.position();
         if (!lire(flux)) {
-            signaler_ligne_illisible(chemin, ligne);
+            if (chemin != nullptr)
+                signaler_ligne_illisible(chemin, ligne);
+            reste = debut;
             break;
         }
         if (nb >= capacite || nb >= CAPACITE) {
-            ecrire_erreur("Tableau plein");
+            if (chemin != nullptr)
+                ecrire_erreur("Tableau plein");
+            reste = debut;
             break;
         }
         ranger(nb);
         ++nb;
     }
-    // A failing read must not pass for the end: a later save would drop the rest.
-    if (flux.en_erreur())
-        signaler_ligne_illisible(chemin, flux.ligne());
+    // A failing read must not pass for the end: what it hid is not loaded either.
+    if (flux.en_erreur()) {
+        if (chemin != nullptr)
+            signaler_ligne_illisible(chemin, flux.ligne());
+        if (reste < 0)
+            reste = flux.position();
+    }
+    return nb;
+}
+
+// Loads the records of chemin (see lire_enregistrements), then reads on to the end so
+// that releve covers every byte. Returns the number of rows, or -1 when the file cannot
+// be opened.
+template <class Lire, class Ranger>
+std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, Lire lire,
+                                     Ranger ranger, ReleveChargement& releve) {
+    releve = ReleveChargement{};
+    FichierLu fichier(chemin);
+    if (!fichier.ouvert())
+        return -1;
+    Flux flux(fichier.fd());
+    flux.suivre(releve.empreinte);
+    std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve.reste, chemin);
+    flux.epuiser();
+    releve.present = true;
     return nb;
 }
 

@@ -40,6 +40,8 @@ bool Flux::remplir(std::size_t voulu) {
             erreur_ = n < 0;
             return static_cast<std::size_t>(fin_ - debut_) >= voulu;
         }
+        if (empreinte_ != nullptr)
+            empreinte_->ajouter(std::string_view(fin_, static_cast<std::size_t>(n)));
         fin_ += n;
     }
     return true;
@@ -56,6 +58,14 @@ void Flux::avancer(std::size_t n) {
         if (*debut_ == '\n')
             ++ligne_;
         ++debut_;
+        ++position_;
+    }
+}
+
+void Flux::epuiser() {
+    while (remplir(1)) {
+        position_ += fin_ - debut_;
+        debut_ = fin_;
     }
 }
 

@@ -9,6 +9,21 @@
 
 namespace boutique {
 
+// FNV-1a 64 of every byte read, with their count: enough to tell whether a file changed.
+struct Empreinte {
+    std::uint64_t valeur = 14695981039346656037ull;
+    std::uint64_t taille = 0;
+
+    void ajouter(std::string_view octets) {
+        for (char c : octets) {
+            valeur ^= static_cast<unsigned char>(c);
+            valeur *= 1099511628211ull;
+        }
+        taille += octets.size();
+    }
+    bool operator==(const Empreinte&) const = default;
+};
+
 class Flux {
 public:
     static constexpr int FIN = -1;
@@ -28,8 +43,16 @@ public:
     // Consumes and returns the next character, or FIN.
     int lire();
 
+    // Reads and drops the rest of the input.
+    void epuiser();
+
+    // Every byte read from now on also goes into empreinte, which must outlive the stream.
+    void suivre(Empreinte& empreinte) { empreinte_ = &empreinte; }
+
     // 1-based line of the next character.
     std::int64_t ligne() const { return ligne_; }
+    // Byte offset of the next character from the start of the input.
+    std::int64_t position() const { return position_; }
     // True when a read failed for another reason than the end (EIO and the like).
     bool en_erreur() const { return erreur_; }
 
@@ -43,6 +66,8 @@ private:
     bool termine_ = false;
     bool erreur_ = false;
     std::int64_t ligne_ = 1;
+    std::int64_t position_ = 0;
+    Empreinte* empreinte_ = nullptr;
     void (*avant_lecture_)(void*);
     void* contexte_;
 };

@@ -1,7 +1,11 @@
 // The catalogue file donnee/articles.txt.
+#include <algorithm>
 
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/ecriture_sure.h"
+#include "core_logic/fichiers/fusion.h"
+#include "core_logic/fichiers/relecture.h"
+#include "core_logic/fichiers/verrou.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/responsable/responsable.h"
 #include "core_logic/sortie/sortie.h"
@@ -10,40 +14,94 @@ namespace boutique {
 
 namespace {
 
+constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/articles.txt";
 constexpr const char* CHEMIN_SAUVEGARDE = "donnee/articles.txt.bak";
+
+// One record "%d %f %f %f", read into locals and then stored into a row.
+struct Enregistrement {
+    std::int32_t r = 0;
+    float p = 0, v = 0, x = 0;
+
+    bool lire(Flux& flux) {
+        return lire_entier(flux, r) == Lecture::Ok && lire_reel(flux, p) == Lecture::Ok &&
+               lire_reel(flux, v) == Lecture::Ok && lire_reel(flux, x) == Lecture::Ok;
+    }
+};
+
+void ecrire_article(EcritureSure& fichier, std::int32_t ref, float poids, float volume,
+                    float prix) {
+    fichier.ecrire_format("\t %d\t  %.2f\t %.2f\t %.2f\n", ref, static_cast<double>(poids),
+                          static_cast<double>(volume), static_cast<double>(prix));
+}
 
 }  // namespace
 
 // Reads records "%d %f %f %f" until the end, an unreadable record or a full table.
 std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
-                                Vue<float> prix, std::int32_t capacite) {
-    std::int32_t r = 0;
-    float p = 0, v = 0, x = 0;
+                                Vue<float> prix, std::int32_t capacite,
+                                ReleveChargement& releve) {
+    Enregistrement lu;
     return charger_enregistrements(
-        CHEMIN, capacite,
-        [&](Flux& flux) {
-            return lire_entier(flux, r) == Lecture::Ok && lire_reel(flux, p) == Lecture::Ok &&
-                   lire_reel(flux, v) == Lecture::Ok && lire_reel(flux, x) == Lecture::Ok;
-        },
+        CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
         [&](std::int32_t rang) {
-            ref[rang] = r;
-            poids[rang] = p;
-            volume[rang] = v;
-            prix[rang] = x;
-        });
+            const auto i = static_cast<std::size_t>(rang);
+            ref[i] = lu.r;
+            poids[i] = lu.p;
+            volume[i] = lu.v;
+            prix[i] = lu.x;
+        },
+        releve);
 }
 
-// Writes every row with "\t %d\t  %.2f\t %.2f\t %.2f\n" and replaces the file at once.
+std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
+                                Vue<float> prix, std::int32_t capacite) {
+    ReleveChargement releve;
+    return chargementArticles(ref, poids, volume, prix, capacite, releve);
+}
+
+// Under the folder's lock: the rows with "\t %d\t  %.2f\t %.2f\t %.2f\n", merged with
+// the file when another run replaced it since the load, then the part no load took.
 std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poids,
                                Vue<const float> volume, Vue<const float> prix,
-                               std::int32_t nb_articles) {
+                               std::int32_t nb_articles, const TableArticles& base,
+                               const ReleveChargement& releve) {
+    VerrouDossier verrou(DOSSIER);
+    TableArticles eux;
+    Enregistrement lu;
+    Relecture relue(CHEMIN);
+    eux.nb_articles = relue.lire(
+        CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
+        [&](std::int32_t rang) {
+            const auto i = static_cast<std::size_t>(rang);
+            eux.ref[i] = lu.r;
+            eux.poids[i] = lu.p;
+            eux.volume[i] = lu.v;
+            eux.prix[i] = lu.x;
+        });
+    const PlanEcriture plan = planifier_ecriture(releve, relue);
+
     EcritureSure fichier(CHEMIN, 0666);
-    for (std::int32_t i = 0; i < nb_articles && i < CAPACITE; ++i)
-        fichier.ecrire_format("\t %d\t  %.2f\t %.2f\t %.2f\n", ref[i],
-                              static_cast<double>(poids[i]), static_cast<double>(volume[i]),
-                              static_cast<double>(prix[i]));
-    if (!fichier.valider(CHEMIN_SAUVEGARDE)) {
+    if (plan.fusion) {
+        TableArticles nous;
+        nous.nb_articles = std::clamp(nb_articles, 0, CAPACITE);
+        std::copy_n(ref.begin(), nous.nb_articles, nous.ref.begin());
+        std::copy_n(poids.begin(), nous.nb_articles, nous.poids.begin());
+        std::copy_n(volume.begin(), nous.nb_articles, nous.volume.begin());
+        std::copy_n(prix.begin(), nous.nb_articles, nous.prix.begin());
+        FusionArticles fusion;
+        fusionner_articles(base, nous, eux, fusion);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_articles); ++i)
+            ecrire_article(fichier, fusion.ref[i], fusion.poids[i], fusion.volume[i],
+                           fusion.prix[i]);
+    } else {
+        const auto nb = static_cast<std::size_t>(std::clamp(nb_articles, 0, CAPACITE));
+        for (std::size_t i = 0; i < nb; ++i)
+            ecrire_article(fichier, ref[i], poids[i], volume[i], prix[i]);
+    }
+    int numero = 0;
+    if (!copier_reste(relue, plan.reste, fichier, numero) ||
+        !fichier.valider(CHEMIN_SAUVEGARDE)) {
         ecrire_erreur("\n Problème ouverture ficher\n");
         return -1;
     }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core_logic/client/client.h"
+#include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/responsable.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/lecture_cle.h"
@@ -139,8 +140,13 @@ void global_client(Console& console) {
     session.budget = -1;
     articles.nb_articles =
         chargementArticles(articles.ref, articles.poids, articles.volume, articles.prix, CAPACITE);
+    // The rows as loaded: the save merges what other runs saved since against them.
+    ReleveChargement releve_clients;
     clients.nb_clients =
-        charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE);
+        charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE,
+                        releve_clients);
+    TableClients base_clients;
+    garder_base(clients, base_clients);
     // Without a customer row no number could ever be accepted.
     if (clients.nb_clients <= 0) {
         afficher("ERREUR : Aucun client enregistré.\n");
@@ -159,7 +165,8 @@ void global_client(Console& console) {
                         panier.panier_qte, clients.cagnotte, static_cast<float>(session.budget),
                         session.num_client, clients.num_client, clients.nb_clients, clients.etat);
     // The saver reports its own failure; the farewell follows in every case.
-    sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat, clients.nb_clients);
+    sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat, clients.nb_clients,
+                       base_clients, releve_clients);
     afficher("Au revoir !\n");
 }
 

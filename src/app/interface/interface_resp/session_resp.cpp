@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core_logic/client/client.h"
+#include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/edition_articles.h"
 #include "core_logic/responsable/edition_clients.h"
 #include "core_logic/responsable/responsable.h"
@@ -37,13 +38,25 @@ constexpr Invite CHOIX_MENU{
     .avant_erreur = affiche_resp,
 };
 
+// The tables as loaded and what the loads saw of their files: each save merges against
+// them what other runs saved meanwhile.
+struct Chargement {
+    TableArticles articles;
+    ReleveChargement releve_articles;
+    TableClients clients;
+    ReleveChargement releve_clients;
+};
+
 // Both files are written back before any closing line, so a saver's own failure message
 // comes first; each success line only after its save really succeeded.
-void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& clients) {
+void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& clients,
+                            const Chargement& charge) {
     bool articles_ok = sauvegardArticles(articles.ref, articles.poids, articles.volume,
-                                         articles.prix, articles.nb_articles) == 0;
+                                         articles.prix, articles.nb_articles, charge.articles,
+                                         charge.releve_articles) == 0;
     bool clients_ok = sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat,
-                                         clients.nb_clients) == 0;
+                                         clients.nb_clients, charge.clients,
+                                         charge.releve_clients) == 0;
     if (articles_ok)
         afficher("Sauvegarde des articles effectuée.\n");
     if (clients_ok)
@@ -111,14 +124,18 @@ void global_resp(Console& console) {
     // The tables live here for the whole session; their rows are not cleared.
     TableArticles articles;
     TableClients clients;
-    articles.nb_articles =
-        chargementArticles(articles.ref, articles.poids, articles.volume, articles.prix, CAPACITE);
-    clients.nb_clients = charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE);
+    Chargement charge;
+    articles.nb_articles = chargementArticles(articles.ref, articles.poids, articles.volume,
+                                              articles.prix, CAPACITE, charge.releve_articles);
+    clients.nb_clients = charger_clients(clients.num_client, clients.cagnotte, clients.etat,
+                                         CAPACITE, charge.releve_clients);
+    garder_base(articles, charge.articles);
+    garder_base(clients, charge.clients);
     for (;;) {
         std::int32_t choix = CHOIX_MIN;
         menu_resp(console, choix);
         if (choix == CHOIX_QUITTER) {
-            sauvegarder_et_quitter(articles, clients);
+            sauvegarder_et_quitter(articles, clients, charge);
             return;
         }
         if (choix == CHOIX_MIN)
