@@ -3,15 +3,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "core_logic/sortie/sortie.h"
 
 namespace boutique {
 
 FichierLu::FichierLu(const char* chemin, bool silencieux)
-    : fd_(::open(chemin, O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) {
+    : fichier_(::open(chemin, O_RDONLY | O_CLOEXEC)) {
+    if (!fichier_.ouvert()) {
         numero_ = errno;
         if (!silencieux)
             signaler_errno(numero_);
@@ -19,18 +18,12 @@ FichierLu::FichierLu(const char* chemin, bool silencieux)
     }
     // A directory opens, but reading it would pass for an empty table.
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    if (::fstat(fichier_.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        fichier_.fermer();
         numero_ = EISDIR;
         if (!silencieux)
             signaler_errno(numero_);
     }
-}
-
-FichierLu::~FichierLu() {
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core_logic/fichiers/descripteur.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
 #include "core_logic/sortie/sortie.h"
@@ -24,16 +25,13 @@ public:
     // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
     // is then false and numero() tells why.
     explicit FichierLu(const char* chemin, bool silencieux = false);
-    ~FichierLu();
-    FichierLu(const FichierLu&) = delete;
-    FichierLu& operator=(const FichierLu&) = delete;
 
-    bool ouvert() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool ouvert() const { return fichier_.ouvert(); }
+    int fd() const { return fichier_.fd(); }
     int numero() const { return numero_; }
 
 private:
-    int fd_;
+    Descripteur fichier_;
     int numero_ = 0;
 };
 

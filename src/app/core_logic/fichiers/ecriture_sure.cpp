@@ -24,38 +24,32 @@ void synchroniser_dossier(const char* chemin) {
         int n = static_cast<int>(barre - chemin);
         std::snprintf(dossier, sizeof dossier, "%.*s", n == 0 ? 1 : n, chemin);
     }
-    int fd = ::open(dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    Descripteur ouvert(::open(dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (ouvert.ouvert())
+        ::fsync(ouvert.fd());
 }
 
 // Writes a copy of source as destination through a temporary file: the backup where the
 // file system has no hard links. The copy keeps the source's owner, group and bits.
 // Returns 0 or the errno of the failure.
 int copier_sauvegarde(const char* source, const char* destination) {
-    int entree = ::open(source, O_RDONLY | O_CLOEXEC);
-    if (entree < 0)
+    Descripteur entree(::open(source, O_RDONLY | O_CLOEXEC));
+    if (!entree.ouvert())
         return errno;
     struct stat info {};
-    bool connu = ::fstat(entree, &info) == 0;
+    bool connu = ::fstat(entree.fd(), &info) == 0;
     EcritureSure copie(destination, connu ? (info.st_mode & 07777) : 0600);
     if (connu)
         copie.adopter_attributs(info);
     char bloc[8192];
     ssize_t n;
-    while ((n = ::read(entree, bloc, sizeof bloc)) != 0) {
+    while ((n = ::read(entree.fd(), bloc, sizeof bloc)) != 0) {
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            int numero = errno;
-            ::close(entree);
-            return numero;
-        }
+        if (n < 0)
+            return errno;
         copie.ecrire(std::string_view(bloc, static_cast<std::size_t>(n)));
     }
-    ::close(entree);
     return copie.valider() ? 0 : copie.erreur();
 }
 
@@ -86,21 +80,21 @@ EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(ch
         return;
     }
     supprimer_temporaires_abandonnes(cible_);
-    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE && fd_ < 0; ++essai) {
+    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE && !fichier_.ouvert(); ++essai) {
         if (!nommer_temporaire(temporaire_, cible_, ::getpid(), essai)) {
             temporaire_[0] = '\0';
             echouer(ENAMETOOLONG);
             return;
         }
-        fd_ = ::open(temporaire_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     remplace_existant_ ? 0600 : mode_nouveau);
-        if (fd_ < 0 && errno != EEXIST) {
+        fichier_.reprendre(::open(temporaire_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  remplace_existant_ ? 0600 : mode_nouveau));
+        if (!fichier_.ouvert() && errno != EEXIST) {
             temporaire_[0] = '\0';
             echouer(errno);
             return;
         }
     }
-    if (fd_ < 0) {
+    if (!fichier_.ouvert()) {
         temporaire_[0] = '\0';
         echouer(EEXIST);
         return;
@@ -110,8 +104,7 @@ EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(ch
 }
 
 EcritureSure::~EcritureSure() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    fichier_.fermer();
     if (!valide_ && temporaire_[0] != '\0')
         ::unlink(temporaire_);
 }
@@ -126,14 +119,15 @@ bool EcritureSure::adopter_attributs(const struct stat& modele) {
     if (erreur_ != 0)
         return false;
     struct stat nouveau {};
-    if (::fstat(fd_, &nouveau) != 0)
+    if (::fstat(fichier_.fd(), &nouveau) != 0)
         return echouer(errno);
     // Only root may give a file away; a user may still pass it to one of its groups.
+    int fd = fichier_.fd();
     if ((nouveau.st_uid != modele.st_uid || nouveau.st_gid != modele.st_gid) &&
-        ::fchown(fd_, modele.st_uid, modele.st_gid) != 0 && nouveau.st_gid != modele.st_gid)
-        (void)::fchown(fd_, static_cast<uid_t>(-1), modele.st_gid);
+        ::fchown(fd, modele.st_uid, modele.st_gid) != 0 && nouveau.st_gid != modele.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), modele.st_gid);
     // After the owner: a change of owner may clear the set-id bits.
-    if (::fchmod(fd_, modele.st_mode & 07777) != 0)
+    if (::fchmod(fd, modele.st_mode & 07777) != 0)
         return echouer(errno);
     return true;
 }
@@ -141,7 +135,7 @@ bool EcritureSure::adopter_attributs(const struct stat& modele) {
 bool EcritureSure::vider_tampon() {
     std::size_t fait = 0;
     while (fait < rempli_) {
-        ssize_t n = ::write(fd_, tampon_ + fait, rempli_ - fait);
+        ssize_t n = ::write(fichier_.fd(), tampon_ + fait, rempli_ - fait);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -191,11 +185,9 @@ bool EcritureSure::ecrire_format(const char* format, ...) {
 bool EcritureSure::valider(const char* chemin_sauvegarde) {
     if (erreur_ != 0 || !vider_tampon())
         return false;
-    if (::fsync(fd_) != 0)
+    if (::fsync(fichier_.fd()) != 0)
         return echouer(errno);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
+    if (fichier_.fermer() != 0)
         return echouer(errno);
     char sauvegarde[PATH_MAX];
     if (chemin_sauvegarde != nullptr) {

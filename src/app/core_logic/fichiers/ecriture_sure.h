@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "core_logic/fichiers/descripteur.h"
+
 namespace boutique {
 
 class EcritureSure {
@@ -46,7 +48,7 @@ private:
     const char* chemin_;
     char cible_[PATH_MAX];  // the file really replaced: chemin_ past its links
     char temporaire_[PATH_MAX];
-    int fd_ = -1;
+    Descripteur fichier_;  // the temporary file
     int erreur_ = 0;
     bool remplace_existant_ = false;
     bool valide_ = false;

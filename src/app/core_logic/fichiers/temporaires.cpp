@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_logic/fichiers/descripteur.h"
+
 namespace boutique {
 
 namespace {
@@ -81,20 +83,17 @@ bool est_temporaire_de(std::string_view nom, std::string_view fichier, pid_t& pi
 void supprimer_temporaires_abandonnes(const char* chemin) {
     const char* barre = std::strrchr(chemin, '/');
     std::string_view fichier = barre == nullptr ? chemin : barre + 1;
-    int dossier = -1;
-    if (barre == nullptr) {
-        dossier = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        char nom_dossier[PATH_MAX];
+    char nom_dossier[PATH_MAX] = ".";
+    if (barre != nullptr) {
         int n = static_cast<int>(barre - chemin);
         std::snprintf(nom_dossier, sizeof nom_dossier, "%.*s", n == 0 ? 1 : n, chemin);
-        dossier = ::open(nom_dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    if (dossier < 0)
+    Descripteur dossier(::open(nom_dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dossier.ouvert())
         return;
     alignas(struct dirent64) char bloc[4096];
     for (;;) {
-        ssize_t lu = ::getdents64(dossier, bloc, sizeof bloc);
+        ssize_t lu = ::getdents64(dossier.fd(), bloc, sizeof bloc);
         if (lu <= 0)
             break;
         for (ssize_t place = 0; place < lu;) {
@@ -102,10 +101,9 @@ void supprimer_temporaires_abandonnes(const char* chemin) {
             place += entree->d_reclen;
             pid_t pid = 0;
             if (est_temporaire_de(entree->d_name, fichier, pid))
-                supprimer_si_abandonne(dossier, entree->d_name, pid);
+                supprimer_si_abandonne(dossier.fd(), entree->d_name, pid);
         }
     }
-    ::close(dossier);
 }
 
 }  // namespace boutique

@@ -2,6 +2,8 @@
 // rewrite the same file at once. No lock file: the folder itself is locked.
 #pragma once
 
+#include "core_logic/fichiers/descripteur.h"
+
 namespace boutique {
 
 class VerrouDossier {
@@ -9,14 +11,12 @@ public:
     // Waits for the lock. Where the folder cannot be opened or locked (a file system
     // without locks), holds nothing and the save goes on unguarded.
     explicit VerrouDossier(const char* dossier);
-    ~VerrouDossier();
-    VerrouDossier(const VerrouDossier&) = delete;
-    VerrouDossier& operator=(const VerrouDossier&) = delete;
 
-    bool tenu() const { return fd_ >= 0; }
+    bool tenu() const { return dossier_.ouvert(); }
 
 private:
-    int fd_;
+    // Closing the only descriptor of the open folder releases the lock.
+    Descripteur dossier_;
 };
 
 }  // namespace boutique

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
+#include "core_logic/fichiers/descripteur.h"
 #include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
@@ -19,22 +19,6 @@ namespace {
 constexpr const char* CHEMIN_MDP = "donnee/mdp.txt";
 constexpr mode_t MODE_NOUVEAU_MDP = 0600;
 constexpr std::int64_t LETTRES = 26;
-
-// Closes the descriptor on every way out of the reader.
-class Descripteur {
-public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    ~Descripteur() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 char decaler(char octet, char base, std::int32_t decalage) {
     // 64 bits: p + decalage cannot overflow. The remainder keeps the sign of the sum, so a
@@ -67,7 +51,7 @@ std::int32_t decodageMDP(std::span<char> mot) {
     std::int32_t decalage = 0;
     {
         Descripteur fichier(::open(CHEMIN_MDP, O_RDONLY | O_CLOEXEC));
-        if (fichier.fd() < 0)
+        if (!fichier.ouvert())
             return MDP_FICHIER_ABSENT;
         Flux flux(fichier.fd());
         if (lire_mot(flux, stocke, longueur) != Lecture::Ok ||
