@@ -6,6 +6,7 @@
 
 #include "core_logic/responsable/mot_de_passe.h"
 #include "interface/interface_resp/interface_resp.h"
+#include "interface/saisie/echo_coupe.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -54,9 +55,8 @@ constexpr std::int32_t OUI = 0;
 // Reads one password word without echo on a terminal. The result covers the word's bytes;
 // a word too long for the buffer keeps MDP_LONGUEUR_MAX + 1 bytes, so it stays too long.
 std::span<char> lire_mot_cache(Console& console, const Invite& invite, TamponMot& tampon) {
-    console.couper_echo(invite.texte);
+    EchoCoupe echo(console, invite.texte);
     std::size_t longueur = saisie_validee(console, invite, tampon);
-    console.retablir_echo();
     return std::span<char>(tampon.data(), std::min(longueur, tampon.size()));
 }
 
