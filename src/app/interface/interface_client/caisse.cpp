@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "core_logic/client/client.h"
+#include "core_logic/format/ligne.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/saisie/saisie.h"
 
@@ -43,8 +43,7 @@ float total_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
             continue;
         total = std::fma(prix[r], static_cast<float>(panier_qte[i]), total);
         if (avertir && budget > 0 && total > budget)
-            std::printf("Dépassement du budget autorisé de %.2f euros.\n",
-                        static_cast<double>(total - budget));
+            imprimer<"Dépassement du budget autorisé de %.2f euros.\n">(total - budget);
     }
     return total;
 }
@@ -57,8 +56,7 @@ float lire_montant(Console& console, float depassement) {
         afficher(
             "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
             "dû.\n");
-        std::printf("Montant minimum à déduire pour payer : %.2f\n",
-                    static_cast<double>(depassement));
+        imprimer<"Montant minimum à déduire pour payer : %.2f\n">(depassement);
         saisie_validee(console, INVITE_MONTANT, montant, Depart::ApresControle);
     }
     return montant;
@@ -98,9 +96,9 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const bool suspendue = etat[c] == ETAT_SUSPENDU;
     if (suspendue)
         afficher("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n");
-    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(total));
+    imprimer<"Prix total à payer: %.2f euros\n">(total);
     if (budget > 0)
-        std::printf("Budget : %.2f euros\n", static_cast<double>(budget));
+        imprimer<"Budget : %.2f euros\n">(budget);
     const bool depasse = budget > 0 && total > budget;
     const float depassement = total - budget;
     if (depasse && cagnotte[c] < depassement) {
@@ -109,7 +107,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
         afficher(
             "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
             "pour la déduire et payer\n");
-        std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+        imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
     }
     const float couvert = budget + cagnotte[c];
     if (!(depasse && total < couvert))
@@ -119,7 +117,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     afficher(
         "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
         "payer.\n");
-    std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+    imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
     if (suspendue)
         return;
     std::int32_t reponse = 0;
@@ -129,8 +127,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const float montant = lire_montant(console, depassement);
     if (deduire_cagnotte(num_session, num_client, cagnotte, nb_clients, montant) == 0)
         afficher("Le montant a été déduit de votre cagnotte.\n");
-    std::printf("Il vous reste %.2f euros dans votre cagnotte.\n",
-                static_cast<double>(cagnotte[c]));
+    imprimer<"Il vous reste %.2f euros dans votre cagnotte.\n">(cagnotte[c]);
 }
 
 }  // namespace boutique
