@@ -76,6 +76,25 @@ char* ecrire_grand_entier(char* debut, std::uint32_t m, std::int32_t e) {
     return p;
 }
 
+std::uint64_t paire(std::uint32_t n) {
+    std::uint16_t deux;
+    std::memcpy(&deux, PAIRES.data() + n * 2, 2);
+    return deux;
+}
+
+// Below 1000.00, on a little-endian machine: "ddd.cc" assembled in one word and written
+// at once, its leading zeros shifted out. Writes 8 bytes, within the room of an amount.
+char* ecrire_petit_montant(char* p, std::uint32_t centiemes) {
+    const std::uint32_t entier = centiemes / 100;
+    const std::uint64_t mot = static_cast<std::uint64_t>('0' + entier / 100) |
+                              paire(entier % 100) << 8 | std::uint64_t{'.'} << 24 |
+                              paire(centiemes % 100) << 32;
+    const std::uint32_t zeros = (entier < 100 ? 1u : 0u) + (entier < 10 ? 1u : 0u);
+    const std::uint64_t decale = mot >> (8 * zeros);
+    std::memcpy(p, &decale, 8);
+    return p + 6 - zeros;
+}
+
 char* copier(char* p, const char* texte, std::size_t n) {
     std::memcpy(p, texte, n);
     return p + n;
@@ -109,6 +128,9 @@ char* ecrire_montant(char* debut, float valeur) {
         if (reste > moitie || (reste == moitie && (centiemes & 1) != 0))
             ++centiemes;
     }
+    if constexpr (std::endian::native == std::endian::little)
+        if (centiemes < 100000)
+            return ecrire_petit_montant(p, static_cast<std::uint32_t>(centiemes));
     p = ecrire_decimal(p, centiemes / 100);
     *p = '.';
     std::memcpy(p + 1, PAIRES.data() + (centiemes % 100) * 2, 2);
@@ -121,6 +143,14 @@ char* ecrire_entier(char* debut, std::int32_t valeur) {
     if (valeur < 0) {
         *p++ = '-';
         grandeur = 0u - grandeur;
+    }
+    if (grandeur < 100) {
+        if (grandeur < 10) {
+            *p = static_cast<char>('0' + grandeur);
+            return p + 1;
+        }
+        std::memcpy(p, PAIRES.data() + grandeur * 2, 2);
+        return p + 2;
     }
     return ecrire_decimal(p, grandeur);
 }
