@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasMontant{"nan_negatif", -NAN_F, "-nan"},
         CasMontant{"infini", INF_F, "inf"},
         CasMontant{"infini_negatif", -INF_F, "-inf"}),
-    [](const auto& info) { return std::string(info.param.nom); });
+    [](const auto& parametre) { return std::string(parametre.param.nom); });
 
 // Bit patterns where a formatter goes wrong first: both ends of every binade, every exact
 // tie (an odd number of eighths) up to 2^14 and at both ends of the larger binades, each
