@@ -113,7 +113,8 @@ char* ecrire_montant(char* debut, float valeur) {
         return fraction != 0 ? copier(p, "nan", 3) : copier(p, "inf", 3);
     // The value is exactly m x 2^e.
     const std::uint32_t m = champ_exposant == 0 ? fraction : fraction | 0x800000u;
-    const std::int32_t e = champ_exposant == 0 ? -149 : static_cast<std::int32_t>(champ_exposant) - 150;
+    const std::int32_t e =
+        champ_exposant == 0 ? -149 : static_cast<std::int32_t>(champ_exposant) - 150;
     if (e >= 0)
         return copier(ecrire_grand_entier(p, m, e), ".00", 3);
     // Hundredths: 100 m / 2^k, below 2^31 before the shift. From k = 32 on the value
