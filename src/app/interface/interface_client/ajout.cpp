@@ -1,8 +1,8 @@
 #include <cstdint>
-#include <cstdio>
 
 #include "core_logic/client/client.h"
 #include "core_logic/client/panier.h"
+#include "core_logic/format/ligne.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
@@ -32,13 +32,11 @@ void avertir_depassements(const FiguresLigne& l, float volume_max, float charge_
         return;
     afficher("Attention : \n");
     if (charge != 0)
-        std::printf("\tDépassement de la charge autorisée de %.2f kg \n",
-                    static_cast<double>(charge));
+        imprimer<"\tDépassement de la charge autorisée de %.2f kg \n">(charge);
     if (vol != 0)
-        std::printf("\tDépassement du volume autorisé de %.2f litres \n", static_cast<double>(vol));
+        imprimer<"\tDépassement du volume autorisé de %.2f litres \n">(vol);
     if (montant != 0)
-        std::printf("\tDépassement du budget autorisé de %.2f euros \n",
-                    static_cast<double>(montant));
+        imprimer<"\tDépassement du budget autorisé de %.2f euros \n">(montant);
     afficher("\n");
 }
 
@@ -49,23 +47,19 @@ void afficher_recap_ligne(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
                           float charge_max) {
     afficher("Contenu du panier : ");
     for (std::int32_t i = 0; i < nb_panier; ++i)
-        std::printf("%d ", panier_ref[i]);
+        imprimer<"%d ">(panier_ref[i]);
     afficher("\n");
-    std::printf("Référence : %d\nQuantité : %d\n", reference, q);
+    imprimer<"Référence : %d\nQuantité : %d\n">(reference, q);
     afficher("Récap :\n");
     afficher("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot   Cagnotte\n");
-    std::printf(
-        "%d   %d     %.2f        %.2f      %.2f     %.2f           %.2f      %.2f      "
-        "%.2f\n",
-        reference, q, static_cast<double>(poids), static_cast<double>(volume),
-        static_cast<double>(prix), static_cast<double>(l.poids), static_cast<double>(l.volume),
-        static_cast<double>(l.prix), static_cast<double>(pot));
-    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(l.prix));
-    std::printf("Cagnotte totale : %.2f euros\n", static_cast<double>(pot));
-    std::printf("Volume utilise : %.2f litres\n", static_cast<double>(l.volume));
-    std::printf("Volume restant : %.2f litres\n", static_cast<double>(volume_max - l.volume));
-    std::printf("Charge Actuelle: %.2f kg\n", static_cast<double>(l.poids));
-    std::printf("Charge restante: %.2f kg\n", static_cast<double>(charge_max - l.poids));
+    imprimer<"%d   %d     %.2f        %.2f      %.2f     %.2f           %.2f      %.2f      "
+             "%.2f\n">(reference, q, poids, volume, prix, l.poids, l.volume, l.prix, pot);
+    imprimer<"Prix total à payer: %.2f euros\n">(l.prix);
+    imprimer<"Cagnotte totale : %.2f euros\n">(pot);
+    imprimer<"Volume utilise : %.2f litres\n">(l.volume);
+    imprimer<"Volume restant : %.2f litres\n">(volume_max - l.volume);
+    imprimer<"Charge Actuelle: %.2f kg\n">(l.poids);
+    imprimer<"Charge restante: %.2f kg\n">(charge_max - l.poids);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "core_logic/client/client.h"
+#include "core_logic/format/ligne.h"
+#include "core_logic/format/nombres.h"
 #include "core_logic/lecture/conversions.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/saisie/saisie.h"
@@ -46,8 +47,7 @@ float total_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
             continue;
         total = std::fma(prix[r], static_cast<float>(panier_qte[i]), total);
         if (avertir && budget > 0 && total > budget)
-            std::printf("Dépassement du budget autorisé de %.2f euros.\n",
-                        static_cast<double>(total - budget));
+            imprimer<"Dépassement du budget autorisé de %.2f euros.\n">(total - budget);
     }
     return total;
 }
@@ -60,8 +60,7 @@ float lire_montant(Console& console, float depassement) {
         afficher(
             "ERREUR : Vous devez déduire suffisamment pour payer l'intégralité du montant "
             "dû.\n");
-        std::printf("Montant minimum à déduire pour payer : %.2f\n",
-                    static_cast<double>(depassement));
+        imprimer<"Montant minimum à déduire pour payer : %.2f\n">(depassement);
         saisie_validee(console, INVITE_MONTANT, montant, Depart::ApresControle);
     }
     return montant;
@@ -69,11 +68,9 @@ float lire_montant(Console& console, float depassement) {
 
 // The minimum as the customer reads it: the "%.2f" text of the overshoot, read back.
 float minimum_affiche(float depassement) {
-    char texte[64];
-    const int n = std::snprintf(texte, sizeof texte, "%.2f", static_cast<double>(depassement));
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof texte)
-        return depassement;
-    Flux flux(std::string_view(texte, static_cast<std::size_t>(n)));
+    char texte[MONTANT_MAX];
+    const char* fin = ecrire_montant(texte, depassement);
+    Flux flux(std::string_view(texte, static_cast<std::size_t>(fin - texte)));
     float valeur = depassement;
     return lire_reel(flux, valeur) == Lecture::Ok ? valeur : depassement;
 }
@@ -118,9 +115,9 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const bool suspendue = etat[c] == ETAT_SUSPENDU;
     if (suspendue)
         afficher("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n");
-    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(total));
+    imprimer<"Prix total à payer: %.2f euros\n">(total);
     if (budget > 0)
-        std::printf("Budget : %.2f euros\n", static_cast<double>(budget));
+        imprimer<"Budget : %.2f euros\n">(budget);
     const bool depasse = budget > 0 && total > budget;
     const float depassement = total - budget;
     if (depasse && cagnotte[c] < depassement) {
@@ -129,7 +126,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
         afficher(
             "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
             "pour la déduire et payer\n");
-        std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+        imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
     }
     const float couvert = budget + cagnotte[c];
     if (!(depasse && total < couvert))
@@ -139,7 +136,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     afficher(
         "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
         "payer.\n");
-    std::printf("Montant de votre cagnotte %.2f\n", static_cast<double>(cagnotte[c]));
+    imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
     if (suspendue)
         return;
     std::int32_t reponse = 0;
@@ -149,8 +146,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const float montant = lire_montant(console, depassement);
     if (deduire_cagnotte(num_session, num_client, cagnotte, nb_clients, montant) == 0)
         afficher("Le montant a été déduit de votre cagnotte.\n");
-    std::printf("Il vous reste %.2f euros dans votre cagnotte.\n",
-                static_cast<double>(cagnotte[c]));
+    imprimer<"Il vous reste %.2f euros dans votre cagnotte.\n">(cagnotte[c]);
 }
 
 }  // namespace boutique

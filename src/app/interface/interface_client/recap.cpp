@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "core_logic/client/client.h"
+#include "core_logic/format/ligne.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/saisie/saisie.h"
 
@@ -24,11 +24,12 @@ void cumuler(Totaux& t, float poids, float volume, float prix, float q) {
 }
 
 // Prints one warning, the first behind "Attention : ".
-void avertir(bool& premier, const char* format, float depassement) {
+template <Modele M>
+void avertir(bool& premier, float depassement) {
     if (premier)
         afficher("Attention : ");
     premier = false;
-    std::printf(format, static_cast<double>(depassement));
+    imprimer<M>(depassement);
 }
 
 // Walks the totals again, testing them after every line as they grow, so every warning
@@ -46,13 +47,13 @@ void afficher_avertissements(Vue<const std::int32_t> panier_ref, std::int32_t nb
             continue;
         cumuler(t, poids[r], volume[r], prix[r], static_cast<float>(panier_qte[i]));
         if (t.charge > charge_max)
-            avertir(premier, "Dépassement de la charge autorisée de %.2f kg.\n",
-                    t.charge - charge_max);
+            avertir<"Dépassement de la charge autorisée de %.2f kg.\n">(premier,
+                                                                      t.charge - charge_max);
         if (t.volume > volume_max)
-            avertir(premier, "Dépassement du volume autorisé de %.2f litres.\n",
-                    t.volume - volume_max);
+            avertir<"Dépassement du volume autorisé de %.2f litres.\n">(premier,
+                                                                      t.volume - volume_max);
         if (budget > 0 && t.prix > budget)
-            avertir(premier, "Dépassement du budget autorisé de %.2f euros.\n", t.prix - budget);
+            avertir<"Dépassement du budget autorisé de %.2f euros.\n">(premier, t.prix - budget);
     }
 }
 
@@ -67,7 +68,7 @@ void affiche_recap_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
                           std::int32_t nb_clients) {
     afficher("Contenu du panier : ");
     for (std::int32_t i = 0; i < nb_panier; ++i)
-        std::printf("%d ", panier_ref[i]);
+        imprimer<"%d ">(panier_ref[i]);
     afficher("\n");
     afficher("Récap :\n");
     afficher("Réf   Qté   Poids   Vol     PrixU   PoidsTot   VolTot   PrixTot\n");
@@ -77,17 +78,16 @@ void affiche_recap_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_pa
         if (r < 0)
             continue;
         const float q = static_cast<float>(panier_qte[i]);
-        std::printf("%d\t %d\t %.2f\t %.2f\t %.2f\t %.2f\t %.2f\t %.2f\n", panier_ref[i],
-                    panier_qte[i], static_cast<double>(poids[r]), static_cast<double>(volume[r]),
-                    static_cast<double>(prix[r]), static_cast<double>(poids[r] * q),
-                    static_cast<double>(volume[r] * q), static_cast<double>(prix[r] * q));
+        imprimer<"%d\t %d\t %.2f\t %.2f\t %.2f\t %.2f\t %.2f\t %.2f\n">(
+            panier_ref[i], panier_qte[i], poids[r], volume[r], prix[r], poids[r] * q,
+            volume[r] * q, prix[r] * q);
         cumuler(t, poids[r], volume[r], prix[r], q);
     }
     std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
-    std::printf("Prix total à payer: %.2f euros\n", static_cast<double>(t.prix));
-    std::printf("Cagnotte totale : %.2f euros\n", static_cast<double>(c >= 0 ? cagnotte[c] : 0.0f));
-    std::printf("Volume utilise : %.2f litres\n", static_cast<double>(t.volume));
-    std::printf("Charge Actuelle: %.2f kg\n", static_cast<double>(t.charge));
+    imprimer<"Prix total à payer: %.2f euros\n">(t.prix);
+    imprimer<"Cagnotte totale : %.2f euros\n">(c >= 0 ? cagnotte[c] : 0.0f);
+    imprimer<"Volume utilise : %.2f litres\n">(t.volume);
+    imprimer<"Charge Actuelle: %.2f kg\n">(t.charge);
     afficher_avertissements(panier_ref, nb_panier, ref, poids, volume, prix, panier_qte, volume_max,
                             charge_max, budget);
 }

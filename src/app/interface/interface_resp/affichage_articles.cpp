@@ -1,16 +1,16 @@
-#include <cstdio>
-
+#include "core_logic/format/ligne.h"
 #include "interface/interface_resp/interface_resp.h"
 
 namespace boutique {
 
 void affichArticles(Vue<const std::int32_t> ref, Vue<const float> poids, Vue<const float> volume,
                     Vue<const float> prix, std::int32_t nb_articles) {
-    std::printf("\t Liste des articles\n\n");
-    std::printf("\t Ref\t Poids\t Volume\t Prix\n");
+    // The whole listing goes to stdout in a few large copies.
+    Lot<4096> lot;
+    lot.imprimer<"\t Liste des articles\n\n">();
+    lot.imprimer<"\t Ref\t Poids\t Volume\t Prix\n">();
     for (std::int32_t i = 0; i < nb_articles && i < CAPACITE; ++i)
-        std::printf("\t %d\t  %.2f\t  %.2f\t  %.2f\n\n", ref[i], static_cast<double>(poids[i]),
-                    static_cast<double>(volume[i]), static_cast<double>(prix[i]));
+        lot.imprimer<"\t %d\t  %.2f\t  %.2f\t  %.2f\n\n">(ref[i], poids[i], volume[i], prix[i]);
 }
 
 }  // namespace boutique

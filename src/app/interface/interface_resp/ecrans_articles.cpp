@@ -1,8 +1,7 @@
 #include "interface/interface_resp/ecrans_articles.h"
 
-#include <cstdio>
-
 #include "core_logic/client/client.h"
+#include "core_logic/format/ligne.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {
@@ -86,8 +85,7 @@ void affichUnArticle(Console& console, Vue<const std::int32_t> ref, Vue<const fl
     }
     auto r = static_cast<std::size_t>(i);
     afficher("\t Ref\t Poids\t Volume\t Prix\n");
-    std::printf("\t %d\t %.2f\t %.2f\t  %.2f\n\n", ref[r], static_cast<double>(poids[r]),
-                static_cast<double>(volume[r]), static_cast<double>(prix[r]));
+    imprimer<"\t %d\t %.2f\t %.2f\t  %.2f\n\n">(ref[r], poids[r], volume[r], prix[r]);
 }
 
 void affichAjoutArticle(Console& console, std::int32_t& nouvelle_ref, float& nouveau_poids,

@@ -1,8 +1,7 @@
 #include "interface/interface_resp/ecrans_clients.h"
 
-#include <cstdio>
-
 #include "core_logic/client/client.h"
+#include "core_logic/format/ligne.h"
 #include "core_logic/sortie/sortie.h"
 #include "core_logic/tables/lignes.h"
 #include "interface/saisie/saisie.h"
@@ -59,7 +58,7 @@ constexpr Invite CONFIRMER_SUPPRESSION{
 constexpr std::int32_t OUI = 0;
 
 void afficher_ligne_client(std::int32_t numero, float cagnotte, std::int32_t etat) {
-    std::printf("\t %d\t\t %.2f\t\t %d\n\n", numero, static_cast<double>(cagnotte), etat);
+    imprimer<"\t %d\t\t %.2f\t\t %d\n\n">(numero, cagnotte, etat);
 }
 
 // Reads a customer number for the card and deletion screens: its row, or -1 once the
@@ -70,7 +69,7 @@ std::int32_t lire_client_existant(Console& console, Vue<const std::int32_t> num_
     saisie_validee(console, NUM_CLIENT, numero);
     std::int32_t i = trouver_index_client(numero, num_client, nb_clients);
     if (i < 0)
-        std::printf("\t Le client %d n'a pas été trouvé. \n", numero);
+        imprimer<"\t Le client %d n'a pas été trouvé. \n">(numero);
     return i;
 }
 
@@ -121,9 +120,8 @@ void affichModifClient(Console& console, Vue<const std::int32_t> num_client,
     if (actif) {
         saisie_validee(console, SUSPENDRE, reponse);
     } else {
-        std::printf("\t La cagnotte du client %d est suspendue, voulez-vous l'activer à nouveau "
-                    "?\n ( Oui = 0 / Non = 1 )\n",
-                    num_client[r]);
+        imprimer<"\t La cagnotte du client %d est suspendue, voulez-vous l'activer à nouveau "
+                 "?\n ( Oui = 0 / Non = 1 )\n">(num_client[r]);
         saisie_validee(console, REACTIVER, reponse);
     }
     if (reponse != OUI) {
@@ -145,11 +143,11 @@ void suppressionClient(Console& console, Vue<std::int32_t> num_client, Vue<float
     auto r = static_cast<std::size_t>(i);
     std::int32_t supprime = num_client[r];
     if (reponse != OUI) {
-        std::printf("\t Le client %d n'a pas été supprimé.\n", supprime);
+        imprimer<"\t Le client %d n'a pas été supprimé.\n">(supprime);
         return;
     }
     retirer_ligne(i, nb_clients, num_client, cagnotte, etat);
-    std::printf("Le client %d a été supprimé.\n", supprime);
+    imprimer<"Le client %d a été supprimé.\n">(supprime);
 }
 
 }  // namespace boutique

@@ -46,8 +46,9 @@ void boucle(Console& console, const Invite& invite, T& valeur, Depart depart) {
 
 }  // namespace
 
+// Single-threaded: stdout's lock is not needed.
 void afficher(std::string_view texte) {
-    std::fwrite(texte.data(), 1, texte.size(), stdout);
+    ::fwrite_unlocked(texte.data(), 1, texte.size(), stdout);
 }
 
 void vider_ligne(Console& console) { boutique::vider_ligne(console.flux()); }
