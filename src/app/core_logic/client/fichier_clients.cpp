@@ -8,7 +8,7 @@
 #include "core_logic/fichiers/relecture.h"
 #include "core_logic/fichiers/verrou.h"
 #include "core_logic/lecture/conversions.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 
@@ -95,7 +95,7 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
     int numero = 0;
     if (!copier_reste(relue, plan.reste, fichier, numero) ||
         !fichier.valider(CHEMIN_SAUVEGARDE)) {
-        signaler_errno(numero != 0 ? numero : fichier.erreur());
+        signaler_fopen(numero != 0 ? numero : fichier.erreur());
         return -1;
     }
     return 0;

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 
@@ -13,7 +13,7 @@ FichierLu::FichierLu(const char* chemin, bool silencieux)
     if (!fichier_.ouvert()) {
         numero_ = errno;
         if (!silencieux)
-            signaler_errno(numero_);
+            signaler_fopen(numero_);
         return;
     }
     // A directory opens, but reading it would pass for an empty table.
@@ -22,7 +22,7 @@ FichierLu::FichierLu(const char* chemin, bool silencieux)
         fichier_.fermer();
         numero_ = EISDIR;
         if (!silencieux)
-            signaler_errno(numero_);
+            signaler_fopen(numero_);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core_logic/fichiers/descripteur.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/tables/tables.h"
 
 namespace boutique {

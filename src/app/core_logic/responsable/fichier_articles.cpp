@@ -8,7 +8,7 @@
 #include "core_logic/fichiers/verrou.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/responsable/responsable.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 

@@ -3,7 +3,7 @@
 #include "core_logic/client/client.h"
 #include "core_logic/responsable/lignes.h"
 #include "core_logic/responsable/responsable.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/tables/lignes.h"
 
 namespace boutique {

@@ -2,7 +2,7 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/responsable/lignes.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 

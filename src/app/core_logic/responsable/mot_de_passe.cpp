@@ -10,7 +10,7 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 

@@ -1,6 +1,6 @@
 #include "core_logic/client/client.h"
 #include "core_logic/responsable/responsable.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "interface/interface_client/interface_client.h"
-#include "interface/saisie/cadre_menu.h"
+#include "interface/affichage/cadre_menu.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {

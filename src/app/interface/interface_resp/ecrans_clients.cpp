@@ -2,7 +2,7 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/format/ligne.h"
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/tables/lignes.h"
 #include "interface/saisie/saisie.h"
 

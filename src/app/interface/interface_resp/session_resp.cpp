@@ -8,7 +8,7 @@
 #include "interface/interface_resp/ecrans_articles.h"
 #include "interface/interface_resp/ecrans_clients.h"
 #include "interface/interface_resp/interface_resp.h"
-#include "interface/saisie/cadre_menu.h"
+#include "interface/affichage/cadre_menu.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {

@@ -1,4 +1,4 @@
-#include "core_logic/sortie/sortie.h"
+#include "core_logic/erreurs/erreurs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +14,6 @@ void ecrire_erreur(const char* format, ...) {
     va_end(args);
 }
 
-void signaler_errno(int numero) { ecrire_erreur("fopen: %s\n", std::strerror(numero)); }
+void signaler_fopen(int numero) { ecrire_erreur("fopen: %s\n", std::strerror(numero)); }
 
 }  // namespace boutique
