@@ -1,5 +1,6 @@
+#include "interface/interface_resp/affichage_articles.h"
+
 #include "core_logic/format/ligne.h"
-#include "interface/interface_resp/interface_resp.h"
 
 namespace boutique {
 
