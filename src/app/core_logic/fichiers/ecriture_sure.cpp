@@ -16,17 +16,9 @@ namespace {
 
 // The folder of chemin, for the fsync that makes the rename itself durable.
 void synchroniser_dossier(const char* chemin) {
-    char dossier[PATH_MAX];
-    const char* barre = std::strrchr(chemin, '/');
-    if (barre == nullptr) {
-        std::snprintf(dossier, sizeof dossier, ".");
-    } else {
-        int n = static_cast<int>(barre - chemin);
-        std::snprintf(dossier, sizeof dossier, "%.*s", n == 0 ? 1 : n, chemin);
-    }
-    Descripteur ouvert(::open(dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (ouvert.ouvert())
-        ::fsync(ouvert.fd());
+    Descripteur dossier = ouvrir_dossier_de(chemin);
+    if (dossier.ouvert())
+        ::fsync(dossier.fd());
 }
 
 // Writes a copy of source as destination through a temporary file: the backup where the

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,15 @@ int resoudre_lien(const char* chemin, std::span<char> cible) {
         if (n < 0 || static_cast<std::size_t>(n) >= cible.size() - static_cast<std::size_t>(dossier))
             return ENAMETOOLONG;
     }
+}
+
+Descripteur ouvrir_dossier_de(const char* chemin) {
+    char dossier[PATH_MAX] = ".";
+    if (const char* barre = std::strrchr(chemin, '/'); barre != nullptr) {
+        int n = static_cast<int>(barre - chemin);
+        std::snprintf(dossier, sizeof dossier, "%.*s", n == 0 ? 1 : n, chemin);
+    }
+    return Descripteur(::open(dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace boutique

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core_logic/fichiers/descripteur.h"
+#include "core_logic/fichiers/lien.h"
 
 namespace boutique {
 
@@ -83,12 +84,7 @@ bool est_temporaire_de(std::string_view nom, std::string_view fichier, pid_t& pi
 void supprimer_temporaires_abandonnes(const char* chemin) {
     const char* barre = std::strrchr(chemin, '/');
     std::string_view fichier = barre == nullptr ? chemin : barre + 1;
-    char nom_dossier[PATH_MAX] = ".";
-    if (barre != nullptr) {
-        int n = static_cast<int>(barre - chemin);
-        std::snprintf(nom_dossier, sizeof nom_dossier, "%.*s", n == 0 ? 1 : n, chemin);
-    }
-    Descripteur dossier(::open(nom_dossier, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descripteur dossier = ouvrir_dossier_de(chemin);
     if (!dossier.ouvert())
         return;
     alignas(struct dirent64) char bloc[4096];
