@@ -30,6 +30,11 @@ void supprimer_article(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qt
     cagnotte[c] = cagnotte_ajustee(cagnotte[c], prix[r] * static_cast<float>(q), -TAUX_CAGNOTTE);
 }
 
+FiguresLigne figures_ligne(float poids, float volume, float prix, std::int32_t quantite) {
+    const float q = static_cast<float>(quantite);
+    return {poids * q, volume * q, prix * q};
+}
+
 namespace {
 
 void noter(Depassements& depassements, Limite limite, float montant) {
@@ -61,7 +66,8 @@ BilanPanier parcourir(Vue<const std::int32_t> panier_ref, Vue<const std::int32_t
         if (poids_et_volume) {
             const float poids_unitaire = poids[ligne_catalogue];
             const float volume_unitaire = volume[ligne_catalogue];
-            bilan.lignes[i] = {poids_unitaire * q, volume_unitaire * q, prix_unitaire * q};
+            bilan.lignes[i] =
+                figures_ligne(poids_unitaire, volume_unitaire, prix_unitaire, panier_qte[i]);
             totaux.poids = std::fma(poids_unitaire, q, totaux.poids);
             totaux.volume = std::fma(volume_unitaire, q, totaux.volume);
         } else {
@@ -79,11 +85,6 @@ BilanPanier parcourir(Vue<const std::int32_t> panier_ref, Vue<const std::int32_t
 }
 
 }  // namespace
-
-FiguresLigne figures_ligne(float poids, float volume, float prix, std::int32_t quantite) {
-    const float q = static_cast<float>(quantite);
-    return {poids * q, volume * q, prix * q};
-}
 
 Depassements depassements_ligne(const FiguresLigne& ligne, const Limites& limites) {
     const float charge = ligne.poids > limites.charge_max ? ligne.poids - limites.charge_max : 0.0f;
