@@ -1,12 +1,13 @@
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "core_logic/client/client.h"
+#include "core_logic/client/panier.h"
 #include "core_logic/format/ligne.h"
 #include "core_logic/format/nombres.h"
 #include "core_logic/lecture/conversions.h"
+#include "interface/interface_client/depassements.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/saisie/saisie.h"
 
@@ -34,23 +35,6 @@ constexpr Invite INVITE_MONTANT{
     .repetee_apres_controle = true,
     .videe_apres_controle = true,
 };
-
-// The cart's price total, each line added by one single-precision fused multiply-add.
-// With avertir set, prints a budget warning after every line that leaves it above budget.
-float total_panier(Vue<const std::int32_t> panier_ref, std::int32_t nb_panier,
-                   Vue<const std::int32_t> ref, Vue<const float> prix,
-                   Vue<const std::int32_t> panier_qte, float budget, bool avertir) {
-    float total = 0;
-    for (std::int32_t i = 0; i < nb_panier; ++i) {
-        std::int32_t r = trouver_index_article(panier_ref[i], ref, CAPACITE);
-        if (r < 0)
-            continue;
-        total = std::fma(prix[r], static_cast<float>(panier_qte[i]), total);
-        if (avertir && budget > 0 && total > budget)
-            imprimer<"Dépassement du budget autorisé de %.2f euros.\n">(total - budget);
-    }
-    return total;
-}
 
 // Reads an amount of at least the overshoot; the minimum is checked after the read loop.
 float lire_montant(Console& console, float depassement) {
@@ -85,10 +69,7 @@ bool montant_sous_minimum(float montant, float depassement) {
 
 std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,
                               Vue<float> cagnotte, std::int32_t nb_clients, float montant) {
-    std::int32_t c = -1;
-    for (std::int32_t i = 0; i < nb_clients && c < 0; ++i)
-        if (num_client[i] == num)
-            c = i;
+    const std::int32_t c = trouver_index_client(num, num_client, nb_clients);
     if (c < 0) {
         afficher("Client non trouvé. Impossible de déduire la cagnotte.\n");
         return -1;
@@ -107,7 +88,8 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
                          Vue<const std::int32_t> panier_qte, Vue<float> cagnotte, float budget,
                          std::int32_t num_session, Vue<const std::int32_t> num_client,
                          std::int32_t nb_clients, Vue<const std::int32_t> etat) {
-    const float total = total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, false);
+    const BilanPanier bilan = bilan_budget(panier_ref, panier_qte, nb_panier, ref, prix, budget);
+    const float total = bilan.totaux.prix;
     const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
     if (c < 0)
         return;
@@ -122,7 +104,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const float depassement = total - budget;
     if (depasse && cagnotte[c] < depassement) {
         afficher("Attention : ");
-        total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
+        afficher_depassements(bilan.depassements);
         afficher(
             "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
             "pour la déduire et payer\n");
@@ -132,7 +114,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     if (!(depasse && total < couvert))
         return;
     afficher("Attention : ");
-    total_panier(panier_ref, nb_panier, ref, prix, panier_qte, budget, true);
+    afficher_depassements(bilan.depassements);
     afficher(
         "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
         "payer.\n");

@@ -27,8 +27,8 @@ bool refuser_panier_vide(std::int32_t nb_panier) {
 float cagnotte_apres_changement(float cagnotte, std::int32_t ancienne, std::int32_t nouvelle,
                                 float prix) {
     // The difference of the quantities is taken first, in single precision.
-    const float d = (static_cast<float>(ancienne) - static_cast<float>(nouvelle)) * prix;
-    return cagnotte_ajustee(cagnotte, -d, TAUX_CAGNOTTE);
+    const float ecart = (static_cast<float>(ancienne) - static_cast<float>(nouvelle)) * prix;
+    return cagnotte_ajustee(cagnotte, -ecart, TAUX_CAGNOTTE);
 }
 
 }  // namespace
@@ -40,10 +40,11 @@ void supprimer_article_du_panier(Console& console, Vue<std::int32_t> panier_ref,
                                  Vue<const std::int32_t> ref, Vue<const float> prix) {
     if (refuser_panier_vide(nb_panier))
         return;
-    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE_SUPPRESSION, PAS_DANS_LE_PANIER,
-                                         trouver_index_article, panier_ref, nb_panier);
-    supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[ligne], num_session, num_client,
-                      nb_clients, ref, prix, cagnotte);
+    const std::int32_t ligne_panier =
+        lire_cle_connue(console, INVITE_REFERENCE_SUPPRESSION, PAS_DANS_LE_PANIER,
+                        trouver_index_article, panier_ref, nb_panier);
+    supprimer_article(panier_ref, panier_qte, nb_panier, panier_ref[ligne_panier], num_session,
+                      num_client, nb_clients, ref, prix, cagnotte);
     afficher("Article supprimé du panier avec succès.\n");
 }
 
@@ -54,18 +55,23 @@ void modifier_quantite_article_panier(Console& console, Vue<const std::int32_t> 
                                       std::int32_t nb_clients, Vue<const std::int32_t> num_client) {
     if (refuser_panier_vide(nb_panier))
         return;
-    std::int32_t ligne = lire_cle_connue(console, INVITE_REFERENCE, PAS_DANS_LE_PANIER,
-                                         trouver_index_article, panier_ref, nb_panier);
-    const std::int32_t r = trouver_index_article(panier_ref[ligne], ref, CAPACITE);
-    const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
-    const bool suivie = r >= 0 && c >= 0;
-    const std::int32_t n = lire_quantite(console, r >= 0 ? prix[r] : 0.0f, [&](std::int32_t q) {
-        return suivie ? cagnotte_apres_changement(cagnotte[c], panier_qte[ligne], q, prix[r])
+    const std::int32_t ligne_panier = lire_cle_connue(console, INVITE_REFERENCE, PAS_DANS_LE_PANIER,
+                                                      trouver_index_article, panier_ref, nb_panier);
+    const std::int32_t ligne_catalogue =
+        trouver_index_article(panier_ref[ligne_panier], ref, CAPACITE);
+    const std::int32_t ligne_client = trouver_index_client(num_session, num_client, nb_clients);
+    const bool suivie = ligne_catalogue >= 0 && ligne_client >= 0;
+    const float prix_unitaire = ligne_catalogue >= 0 ? prix[ligne_catalogue] : 0.0f;
+    const std::int32_t ancienne = panier_qte[ligne_panier];
+    auto pot_apres = [&](std::int32_t quantite_lue) {
+        return suivie ? cagnotte_apres_changement(cagnotte[ligne_client], ancienne, quantite_lue,
+                                                  prix_unitaire)
                       : 0.0f;
-    });
+    };
+    const std::int32_t nouvelle = lire_quantite(console, prix_unitaire, pot_apres);
     if (suivie)
-        cagnotte[c] = cagnotte_apres_changement(cagnotte[c], panier_qte[ligne], n, prix[r]);
-    panier_qte[ligne] = n;
+        cagnotte[ligne_client] = pot_apres(nouvelle);
+    panier_qte[ligne_panier] = nouvelle;
     afficher("Quantité modifiée avec succès.\n");
 }
 
