@@ -18,16 +18,17 @@ void supprimer_article(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qt
                        Vue<const std::int32_t> num_client, std::int32_t nb_clients,
                        Vue<const std::int32_t> ref, Vue<const float> prix, Vue<float> cagnotte) {
     // Every cart reference was taken from the filled catalogue rows, which come first.
-    std::int32_t r = trouver_index_article(reference, ref, CAPACITE);
-    std::int32_t ligne = trouver_index_article(reference, panier_ref, nb_panier);
-    if (ligne < 0)
+    std::int32_t ligne_catalogue = trouver_index_article(reference, ref, CAPACITE);
+    std::int32_t ligne_panier = trouver_index_article(reference, panier_ref, nb_panier);
+    if (ligne_panier < 0)
         return;
-    std::int32_t q = panier_qte[ligne];
-    retirer_ligne(ligne, nb_panier, panier_ref, panier_qte);
-    std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
-    if (r < 0 || c < 0)
+    std::int32_t quantite = panier_qte[ligne_panier];
+    retirer_ligne(ligne_panier, nb_panier, panier_ref, panier_qte);
+    std::int32_t ligne_client = trouver_index_client(num_session, num_client, nb_clients);
+    if (ligne_catalogue < 0 || ligne_client < 0)
         return;
-    cagnotte[c] = cagnotte_ajustee(cagnotte[c], prix[r] * static_cast<float>(q), -TAUX_CAGNOTTE);
+    const float prix_ligne = prix[ligne_catalogue] * static_cast<float>(quantite);
+    cagnotte[ligne_client] = cagnotte_ajustee(cagnotte[ligne_client], prix_ligne, -TAUX_CAGNOTTE);
 }
 
 FiguresLigne figures_ligne(float poids, float volume, float prix, std::int32_t quantite) {

@@ -69,16 +69,16 @@ bool montant_sous_minimum(float montant, float depassement) {
 
 std::int32_t deduire_cagnotte(std::int32_t num, Vue<const std::int32_t> num_client,
                               Vue<float> cagnotte, std::int32_t nb_clients, float montant) {
-    const std::int32_t c = trouver_index_client(num, num_client, nb_clients);
-    if (c < 0) {
+    const std::int32_t ligne_client = trouver_index_client(num, num_client, nb_clients);
+    if (ligne_client < 0) {
         afficher("Client non trouvé. Impossible de déduire la cagnotte.\n");
         return -1;
     }
-    if (cagnotte[c] < montant) {
+    if (cagnotte[ligne_client] < montant) {
         afficher("Cagnotte insuffisante. Impossible de déduire la cagnotte.\n");
         return -1;
     }
-    cagnotte[c] -= montant;
+    cagnotte[ligne_client] -= montant;
     afficher("Montant déduit de la cagnotte avec succès.\n");
     return 0;
 }
@@ -90,11 +90,11 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
                          std::int32_t nb_clients, Vue<const std::int32_t> etat) {
     const BilanPanier bilan = bilan_budget(panier_ref, panier_qte, nb_panier, ref, prix, budget);
     const float total = bilan.totaux.prix;
-    const std::int32_t c = trouver_index_client(num_session, num_client, nb_clients);
-    if (c < 0)
+    const std::int32_t ligne_client = trouver_index_client(num_session, num_client, nb_clients);
+    if (ligne_client < 0)
         return;
     // Only the value 1 suspends a card; any other stored state counts as active.
-    const bool suspendue = etat[c] == ETAT_SUSPENDU;
+    const bool suspendue = etat[ligne_client] == ETAT_SUSPENDU;
     if (suspendue)
         afficher("Vous ne pourrez pas utiliser votre cagnotte car votre carte est suspendu.\n");
     imprimer<"Prix total à payer: %.2f euros\n">(total);
@@ -102,15 +102,15 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
         imprimer<"Budget : %.2f euros\n">(budget);
     const bool depasse = budget > 0 && total > budget;
     const float depassement = total - budget;
-    if (depasse && cagnotte[c] < depassement) {
+    if (depasse && cagnotte[ligne_client] < depassement) {
         afficher("Attention : ");
         afficher_depassements(bilan.depassements);
         afficher(
             "Vous ne pourrez pas payer. De plus vous n'avez pas assez dans votre cagnotte "
             "pour la déduire et payer\n");
-        imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
+        imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[ligne_client]);
     }
-    const float couvert = budget + cagnotte[c];
+    const float couvert = budget + cagnotte[ligne_client];
     if (!(depasse && total < couvert))
         return;
     afficher("Attention : ");
@@ -118,7 +118,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     afficher(
         "Vous ne pourrez pas payer, mais vous avez suffisamment dans votre cagnotte pour "
         "payer.\n");
-    imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[c]);
+    imprimer<"Montant de votre cagnotte %.2f\n">(cagnotte[ligne_client]);
     if (suspendue)
         return;
     std::int32_t reponse = 0;
@@ -128,7 +128,7 @@ void quitter_application(Console& console, Vue<const std::int32_t> panier_ref,
     const float montant = lire_montant(console, depassement);
     if (deduire_cagnotte(num_session, num_client, cagnotte, nb_clients, montant) == 0)
         afficher("Le montant a été déduit de votre cagnotte.\n");
-    imprimer<"Il vous reste %.2f euros dans votre cagnotte.\n">(cagnotte[c]);
+    imprimer<"Il vous reste %.2f euros dans votre cagnotte.\n">(cagnotte[ligne_client]);
 }
 
 }  // namespace boutique
