@@ -5,22 +5,21 @@
 #include "terminal.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace boutique::essai;
 
-constexpr std::string_view MENU = "Vous choisissez: ";
 constexpr std::string_view FIN = "Au revoir !\n";
 
 // One run of the program in dossier: standard input from a pipe the test writes to,
@@ -33,74 +32,48 @@ public:
             ADD_FAILURE() << "pipe2";
             return;
         }
-        // The sanitizers' settings must reach the program in the sanitized build.
-        std::vector<std::string> env{"PATH=/usr/bin:/bin"};
-        for (const char* nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* valeur = std::getenv(nom))
-                env.push_back(std::string(nom) + "=" + valeur);
-        std::vector<char*> envp;
-        for (auto& v : env)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char programme[] = BOUTIQUE_PTY_PROGRAMME;
-        char* argv[] = {programme, nullptr};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(entree[0], 0);
-            ::dup2(sortie[1], 1);
-            ::dup2(sortie[1], 2);
-            if (::chdir(dossier.c_str()) == 0)
-                ::execve(programme, argv, envp.data());
-            ::_exit(127);
-        }
+        const Environnement env;
+        enfant_.pid = ::fork();
+        if (enfant_.pid == 0)
+            executer_programme(dossier, entree[0], sortie[1], env);
         ::close(entree[0]);
         ::close(sortie[1]);
         entree_ = entree[1];
-        sortie_ = sortie[0];
-        EXPECT_GT(pid_, 0);
+        ecran_.fd = sortie[0];
+        EXPECT_GT(enfant_.pid, 0);
     }
 
     ~Course() {
         if (entree_ >= 0)
             ::close(entree_);
-        if (pid_ > 0 && !termine_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(sortie_);
+        enfant_.arreter();
+        ::close(ecran_.fd);
     }
     Course(const Course&) = delete;
     Course& operator=(const Course&) = delete;
 
     // Types touches, then waits until texte shows after what was seen so far.
-    void dire(std::string_view touches, std::string_view texte = MENU) {
-        boutique::essai::taper_touches(entree_, touches);
-        boutique::essai::attendre_texte(sortie_, ecran_, curseur_, texte);
+    void dire(std::string_view touches, std::string_view texte = INVITE_MENU) {
+        taper_touches(entree_, touches);
+        ecran_.attendre(texte);
     }
 
     // Ends the input and checks that the run ended well.
     void terminer() {
         ::close(entree_);
         entree_ = -1;
-        int statut = 0;
-        ASSERT_EQ(::waitpid(pid_, &statut, 0), pid_);
-        termine_ = true;
-        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << ecran_;
-        char tampon[4096];
-        ssize_t n;
-        while ((n = ::read(sortie_, tampon, sizeof tampon)) > 0)
-            ecran_.append(tampon, static_cast<std::size_t>(n));
+        int statut = enfant_.fin(ecran_.texte);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << ecran_.texte;
+        ecran_.lire_la_fin();
         for (const char* motif : {"Sanitizer", "runtime error:", "fopen", "Problème"})
-            EXPECT_EQ(ecran_.find(motif), std::string::npos) << motif << " in:\n" << ecran_;
+            EXPECT_EQ(ecran_.texte.find(motif), std::string::npos)
+                << motif << " in:\n" << ecran_.texte;
     }
 
 private:
-    pid_t pid_ = -1;
+    Enfant enfant_;
     int entree_ = -1;
-    int sortie_ = -1;
-    bool termine_ = false;
-    std::string ecran_;
-    std::size_t curseur_ = 0;
+    Ecran ecran_;
 };
 
 constexpr const char* CLIENTS = "101 12.50 0\n102 0.00 0\n103 4.75 1\n";
@@ -108,42 +81,50 @@ constexpr const char* ARTICLES =
     "\t 1007\t  4.60\t 5.50\t 12.45\n"
     "\t 1011\t  12.00\t 22.00\t 34.90\n";
 
+constexpr std::string_view CLIENT_AU_MENU = "2\n101\n0\n100\n50\n";  // card 101
+constexpr std::string_view RESPONSABLE_AU_MENU = "1\nboutique\n";
+constexpr std::string_view CLIENT_QUITTE = "9\n";
+constexpr std::string_view RESPONSABLE_QUITTE = "12\n";
+
 class Concurrence : public ::testing::Test {
 protected:
     void SetUp() override {
         // A run that ends early must fail the test, not kill it on the next write.
         std::signal(SIGPIPE, SIG_IGN);
-        char modele[] = "/tmp/boutique-concurrence-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        dossier_ = modele;
-        fs::create_directory(dossier_ / "donnee");
+        ASSERT_TRUE(dossier_.cree());
+        fs::create_directory(dossier_.chemin() / "donnee");
         ecrire("client.txt", CLIENTS);
         ecrire("articles.txt", ARTICLES);
         ecrire("mdp.txt", "erxwltxh 3");  // "boutique"
     }
-    void TearDown() override { fs::remove_all(dossier_); }
 
     void ecrire(const char* nom, const std::string& contenu) {
-        std::ofstream(dossier_ / "donnee" / nom, std::ios::binary) << contenu;
+        std::ofstream(dossier_.chemin() / "donnee" / nom, std::ios::binary) << contenu;
     }
     std::string lire(const char* nom) {
-        std::ifstream f(dossier_ / "donnee" / nom, std::ios::binary);
+        std::ifstream f(dossier_.chemin() / "donnee" / nom, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
     }
 
-    // A customer of card 101 at the menu, tables loaded.
-    void client_au_menu(Course& c) { c.dire("2\n101\n0\n100\n50\n"); }
-    // The manager at the menu, tables loaded.
-    void responsable_au_menu(Course& r) { r.dire("1\nboutique\n"); }
+    // Each at the menu, tables loaded.
+    void client_au_menu(Course& c) { c.dire(CLIENT_AU_MENU); }
+    void responsable_au_menu(Course& r) { r.dire(RESPONSABLE_AU_MENU); }
+    // Buys two of 1007 (2.49 to the pot), then quits.
+    void client_achete(Course& c) {
+        c.dire("3\n1007\n2\n");
+        c.dire(CLIENT_QUITTE, FIN);
+        c.terminer();
+    }
     // Registers 106, deletes 102, suspends the card of 101, then quits.
     void responsable_travaille(Course& r) {
         r.dire("8\n106\n");
         r.dire("10\n102\n0\n");
         r.dire("9\n101\n0\n");
-        r.dire("12\n", FIN);
+        r.dire(RESPONSABLE_QUITTE, FIN);
+        r.terminer();
     }
 
-    fs::path dossier_;
+    DossierTemporaire dossier_{"boutique-concurrence"};
 };
 
 // What both sessions did: 101 credited 2.49 (two of 1007) and suspended, 102 deleted,
@@ -151,66 +132,82 @@ protected:
 constexpr const char* APRES_LES_DEUX = "101 14.99 1\n103 4.75 1\n106 0.00 0\n";
 
 TEST_F(Concurrence, ClientPuisResponsable) {
-    Course client(dossier_);
+    Course client(dossier_.chemin());
     client_au_menu(client);
-    Course responsable(dossier_);
+    Course responsable(dossier_.chemin());
     responsable_au_menu(responsable);
     responsable_travaille(responsable);
-    responsable.terminer();
-    client.dire("3\n1007\n2\n");
-    client.dire("9\n", FIN);
-    client.terminer();
+    client_achete(client);
     EXPECT_EQ(lire("client.txt"), APRES_LES_DEUX);
     EXPECT_EQ(lire("articles.txt"), ARTICLES);
 }
 
 TEST_F(Concurrence, ResponsablePuisClient) {
-    Course responsable(dossier_);
+    Course responsable(dossier_.chemin());
     responsable_au_menu(responsable);
-    Course client(dossier_);
+    Course client(dossier_.chemin());
     client_au_menu(client);
-    client.dire("3\n1007\n2\n");
-    client.dire("9\n", FIN);
-    client.terminer();
+    client_achete(client);
     EXPECT_EQ(lire("client.txt"), "101 14.99 0\n102 0.00 0\n103 4.75 1\n");
     responsable_travaille(responsable);
-    responsable.terminer();
     EXPECT_EQ(lire("client.txt"), APRES_LES_DEUX);
     // The .bak is the version this save replaced: the customer's.
     EXPECT_EQ(lire("client.txt.bak"), "101 14.99 0\n102 0.00 0\n103 4.75 1\n");
 }
 
-// Two customers on one card: both credits stay (2.49 and 3.49 on 12.50).
-TEST_F(Concurrence, DeuxClientsSurUneCarte) {
-    Course premier(dossier_);
-    client_au_menu(premier);
-    Course second(dossier_);
-    client_au_menu(second);
-    premier.dire("3\n1007\n2\n");
-    second.dire("3\n1011\n1\n");
-    premier.dire("9\n", FIN);
-    premier.terminer();
-    second.dire("9\n", FIN);
-    second.terminer();
-    EXPECT_EQ(lire("client.txt"), "101 18.48 0\n102 0.00 0\n103 4.75 1\n");
+// What one of two sessions on the same side types: up to the menu, its one change, and
+// its way out.
+struct Session {
+    std::string_view au_menu;
+    std::string_view changement;
+    std::string_view quitter;
+};
+
+struct CasMemeCote {
+    const char* nom;
+    Session premiere, seconde;
+    const char* clients;   // client.txt once both have saved
+    const char* articles;  // articles.txt likewise
+};
+
+void PrintTo(const CasMemeCote& cas, std::ostream* os) { *os << cas.nom; }
+
+class MemeCote : public Concurrence, public ::testing::WithParamInterface<CasMemeCote> {};
+
+// Each makes its change, then the first quits and saves before the second does: both
+// changes hold.
+TEST_P(MemeCote, LesDeuxChangementsTiennent) {
+    const CasMemeCote& cas = GetParam();
+    Course premiere(dossier_.chemin());
+    premiere.dire(cas.premiere.au_menu);
+    Course seconde(dossier_.chemin());
+    seconde.dire(cas.seconde.au_menu);
+    premiere.dire(cas.premiere.changement);
+    seconde.dire(cas.seconde.changement);
+    premiere.dire(cas.premiere.quitter, FIN);
+    premiere.terminer();
+    seconde.dire(cas.seconde.quitter, FIN);
+    seconde.terminer();
+    EXPECT_EQ(lire("client.txt"), cas.clients);
+    EXPECT_EQ(lire("articles.txt"), cas.articles);
 }
 
-// One manager deletes an article and the other adds one: both changes hold.
-TEST_F(Concurrence, DeuxResponsables) {
-    Course premier(dossier_);
-    responsable_au_menu(premier);
-    Course second(dossier_);
-    responsable_au_menu(second);
-    premier.dire("6\n1007\n");
-    second.dire("5\n2001\n1.5\n2.25\n3.999\n");
-    premier.dire("12\n", FIN);
-    premier.terminer();
-    second.dire("12\n", FIN);
-    second.terminer();
-    EXPECT_EQ(lire("articles.txt"),
-              "\t 1011\t  12.00\t 22.00\t 34.90\n"
-              "\t 2001\t  1.50\t 2.25\t 4.00\n");
-    EXPECT_EQ(lire("client.txt"), CLIENTS);
-}
+INSTANTIATE_TEST_SUITE_P(
+    , MemeCote,
+    ::testing::Values(
+        // Two customers on one card: both credits stay (2.49 and 3.49 on 12.50).
+        CasMemeCote{"DeuxClientsSurUneCarte",
+                    {CLIENT_AU_MENU, "3\n1007\n2\n", CLIENT_QUITTE},
+                    {CLIENT_AU_MENU, "3\n1011\n1\n", CLIENT_QUITTE},
+                    "101 18.48 0\n102 0.00 0\n103 4.75 1\n",
+                    ARTICLES},
+        // One manager deletes an article and the other adds one.
+        CasMemeCote{"DeuxResponsables",
+                    {RESPONSABLE_AU_MENU, "6\n1007\n", RESPONSABLE_QUITTE},
+                    {RESPONSABLE_AU_MENU, "5\n2001\n1.5\n2.25\n3.999\n", RESPONSABLE_QUITTE},
+                    CLIENTS,
+                    "\t 1011\t  12.00\t 22.00\t 34.90\n"
+                    "\t 2001\t  1.50\t 2.25\t 4.00\n"}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "arbre.h"
 #include "difference.h"
+#include "dossier_temporaire.h"
 #include "execution.h"
 
 namespace harnais {
@@ -80,9 +81,9 @@ TEST(HarnaisArbres, SignaleManquantEnTropContenuEtGenre) {
 }
 
 TEST(HarnaisArbres, AllerRetourSurDisqueSansLesMarquesDeDossierVide) {
-    char modele[] = "/tmp/harnais-arbre-XXXXXX";
-    ASSERT_NE(::mkdtemp(modele), nullptr);
-    fs::path racine = modele;
+    boutique::essai::DossierTemporaire temporaire("harnais-arbre");
+    ASSERT_TRUE(temporaire.cree());
+    const fs::path& racine = temporaire.chemin();
     Arbre arbre{{"donnee", {Genre::Dossier, ""}},
                 {"donnee/articles.txt", {Genre::Fichier, std::string("\t 1\t  2.00\0x", 12)}},
                 {"vide", {Genre::Dossier, ""}}};
@@ -92,21 +93,18 @@ TEST(HarnaisArbres, AllerRetourSurDisqueSansLesMarquesDeDossierVide) {
     Arbre relu;
     ASSERT_TRUE(lire_arbre(racine / "copie", relu, probleme)) << probleme;
     EXPECT_EQ(comparer_arbres(arbre, relu), "");
-    fs::remove_all(racine);
 }
 
 // A scratch folder with one shell script to run as the program under test.
 class HarnaisExecution : public ::testing::Test {
 protected:
     void SetUp() override {
-        char modele[] = "/tmp/harnais-exec-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        racine_ = modele;
+        ASSERT_TRUE(temporaire_.cree());
+        racine_ = temporaire_.chemin();
         fs::create_directory(racine_ / "travail");
         lancement_.dossier = racine_ / "travail";
         lancement_.captures = racine_;
     }
-    void TearDown() override { fs::remove_all(racine_); }
 
     void script(const std::string& corps) {
         lancement_.programme = racine_ / "programme";
@@ -114,6 +112,7 @@ protected:
         fs::permissions(lancement_.programme, fs::perms::owner_all);
     }
 
+    boutique::essai::DossierTemporaire temporaire_{"harnais-exec"};
     fs::path racine_;
     Lancement lancement_;
 };

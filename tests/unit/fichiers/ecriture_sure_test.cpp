@@ -17,7 +17,7 @@
 #include "core_logic/fichiers/lien.h"
 #include "core_logic/fichiers/temporaires.h"
 #include "core_logic/responsable/responsable.h"
-#include "support/dossier.h"
+#include "support/donnees.h"
 
 namespace boutique {
 namespace {
@@ -36,8 +36,7 @@ protected:
         TableClients c{};
         c.num_client[0] = 1, c.cagnotte[0] = 2.5f, c.etat[0] = 0;
         c.nb_clients = 1;
-        return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, 1, TableClients{},
-                                  ReleveChargement{});
+        return essai::sauver(c);
     }
     static std::vector<std::string> noms(const fs::path& dossier) {
         std::vector<std::string> n;
@@ -172,7 +171,8 @@ TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
     fs::create_directories("ailleurs");
     std::vector<std::string> cibles;
     for (const auto& [lien, cible] : cas.liens) {
-        std::string texte = cible.empty() ? (dossier_ / "ailleurs/client.txt").string() : cible;
+        std::string texte =
+            cible.empty() ? (dossier_.chemin() / "ailleurs/client.txt").string() : cible;
         fs::create_symlink(texte, lien);
         cibles.push_back(texte);
     }
@@ -387,25 +387,11 @@ TEST_F(EcritureSureTest, NombreuxFichiersTousParcourus) {
 }
 
 
+using essai::ARTICLES_CANONIQUES;
+using essai::sauver;
+
 // Each test runs in a fresh folder holding an empty donnee/.
-class EcritureSureDonnee : public essai::AvecDossierDonnee {
-protected:
-    TableArticles a_{};
-    TableClients c_{};
-};
-
-std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
-                             ReleveChargement{});
-}
-std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
-                              ReleveChargement{});
-}
-
-constexpr const char* ARTICLES_CANONIQUES =
-    "\t 1001\t  1.50\t 2.00\t 3.99\n"
-    "\t 1002\t  10.00\t 12.25\t 0.50\n";
+using EcritureSureDonnee = essai::AvecTables;
 
 TEST_F(EcritureSureDonnee, ChaqueSauvegardeGardeLaVersionRemplacee) {
     ecrire("donnee/client.txt", "1 1.00 0\n");

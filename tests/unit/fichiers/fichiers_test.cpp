@@ -19,19 +19,18 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/responsable/responsable.h"
-#include "support/dossier.h"
+#include "support/donnees.h"
 
 namespace boutique {
 namespace {
 
 namespace fs = std::filesystem;
 
+using essai::ARTICLES_CANONIQUES;
+using essai::sauver;
+
 // Each test runs in a fresh folder holding an empty donnee/.
-class Fichiers : public essai::AvecDossierDonnee {
-protected:
-    TableArticles a_{};
-    TableClients c_{};
-};
+using Fichiers = essai::AvecTables;
 
 // A table with what a session keeps of its load: the rows as loaded and the record.
 template <class Table>
@@ -59,15 +58,7 @@ std::int32_t charger(Chargee<TableClients>& s) {
     s.base = c;
     return c.nb_clients;
 }
-// Saves a table that no load preceded, as when the file was missing at the start.
-std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
-                             ReleveChargement{});
-}
-std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
-                              ReleveChargement{});
-}
+// Saves a table as the session that loaded it.
 std::int32_t sauver(const Chargee<TableArticles>& s) {
     const TableArticles& a = s.table;
     return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, s.base, s.releve);
@@ -77,9 +68,6 @@ std::int32_t sauver(const Chargee<TableClients>& s) {
     return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, s.base, s.releve);
 }
 
-constexpr const char* ARTICLES_CANONIQUES =
-    "\t 1001\t  1.50\t 2.00\t 3.99\n"
-    "\t 1002\t  10.00\t 12.25\t 0.50\n";
 constexpr const char* CLIENTS_CANONIQUES = "1 12.50 0\n2 0.00 1\n";
 
 TEST_F(Fichiers, SauvegardeEcritLesOctetsExactsEtSeRelit) {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dossier_temporaire.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,16 +19,11 @@ class AvecDossierDonnee : public ::testing::Test {
 protected:
     void SetUp() override {
         ancien_ = std::filesystem::current_path();
-        char modele[] = "/tmp/boutique-essai-XXXXXX";
-        ASSERT_NE(::mkdtemp(modele), nullptr);
-        dossier_ = modele;
-        std::filesystem::current_path(dossier_);
+        ASSERT_TRUE(dossier_.cree());
+        std::filesystem::current_path(dossier_.chemin());
         std::filesystem::create_directory("donnee");
     }
-    void TearDown() override {
-        std::filesystem::current_path(ancien_);
-        std::filesystem::remove_all(dossier_);
-    }
+    void TearDown() override { std::filesystem::current_path(ancien_); }
 
     static void ecrire(const std::string& chemin, const std::string& contenu) {
         std::ofstream(chemin, std::ios::binary) << contenu;
@@ -45,7 +41,8 @@ protected:
         return noms;
     }
 
-    std::filesystem::path ancien_, dossier_;
+    std::filesystem::path ancien_;
+    DossierTemporaire dossier_{"boutique-essai"};
 };
 
 }  // namespace boutique::essai
