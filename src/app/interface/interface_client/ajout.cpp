@@ -3,6 +3,7 @@
 #include "core_logic/client/client.h"
 #include "core_logic/client/panier.h"
 #include "core_logic/format/ligne.h"
+#include "interface/interface_client/depassements.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/invites_panier.h"
 #include "interface/interface_client/lecture_cle.h"
@@ -21,20 +22,9 @@ void avertir_depassements(const Depassements& depassements) {
     if (depassements.nb == 0)
         return;
     afficher("Attention : \n");
-    for (std::int32_t i = 0; i < depassements.nb; ++i) {
-        const float montant = depassements.montant[i];
-        switch (depassements.limite[i]) {
-        case Limite::Charge:
-            imprimer<"\tDépassement de la charge autorisée de %.2f kg \n">(montant);
-            break;
-        case Limite::Volume:
-            imprimer<"\tDépassement du volume autorisé de %.2f litres \n">(montant);
-            break;
-        case Limite::Budget:
-            imprimer<"\tDépassement du budget autorisé de %.2f euros \n">(montant);
-            break;
-        }
-    }
+    imprimer_depassements<"\tDépassement de la charge autorisée de %.2f kg \n",
+                          "\tDépassement du volume autorisé de %.2f litres \n",
+                          "\tDépassement du budget autorisé de %.2f euros \n">(depassements);
     afficher("\n");
 }
 
