@@ -76,9 +76,24 @@ std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire,
     return nb;
 }
 
-// Loads the records of chemin (see lire_enregistrements), then reads on to the end so
-// that releve covers every byte. Returns the number of rows, or -1 when the file cannot
-// be opened.
+// Reads the records of an open file (see lire_enregistrements), then on to the end so
+// that releve covers every byte. Returns the number of rows; en_erreur tells whether a
+// read failed on the way.
+template <class Lire, class Ranger>
+std::int32_t relever_fichier(int fd, std::int32_t capacite, Lire& lire, Ranger& ranger,
+                             ReleveChargement& releve, const char* chemin, bool& en_erreur) {
+    releve = ReleveChargement{};
+    Flux flux(fd);
+    flux.suivre(releve.empreinte);
+    std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve.reste, chemin);
+    flux.epuiser();
+    releve.present = true;
+    en_erreur = flux.en_erreur();
+    return nb;
+}
+
+// Loads the records of chemin, reporting as a load does. Returns the number of rows, or
+// -1 when the file cannot be opened.
 template <class Lire, class Ranger>
 std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, Lire lire,
                                      Ranger ranger, ReleveChargement& releve) {
@@ -86,12 +101,8 @@ std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, 
     FichierLu fichier(chemin);
     if (!fichier.ouvert())
         return -1;
-    Flux flux(fichier.fd());
-    flux.suivre(releve.empreinte);
-    std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve.reste, chemin);
-    flux.epuiser();
-    releve.present = true;
-    return nb;
+    bool en_erreur = false;
+    return relever_fichier(fichier.fd(), capacite, lire, ranger, releve, chemin, en_erreur);
 }
 
 }  // namespace boutique

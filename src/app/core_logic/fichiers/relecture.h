@@ -29,13 +29,10 @@ public:
             etat_ = fichier_.numero() == ENOENT ? EtatRelu::Absent : EtatRelu::Illisible;
             return 0;
         }
-        Flux flux(fichier_.fd());
-        flux.suivre(releve_.empreinte);
-        std::int32_t nb = lire_enregistrements(flux, capacite, convertir, ranger, releve_.reste,
-                                               nullptr);
-        flux.epuiser();
-        releve_.present = true;
-        etat_ = flux.en_erreur() ? EtatRelu::Illisible : EtatRelu::Lu;
+        bool en_erreur = false;
+        std::int32_t nb =
+            relever_fichier(fichier_.fd(), capacite, convertir, ranger, releve_, nullptr, en_erreur);
+        etat_ = en_erreur ? EtatRelu::Illisible : EtatRelu::Lu;
         return etat_ == EtatRelu::Lu ? nb : 0;
     }
 
