@@ -18,7 +18,7 @@ constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/client.txt";
 constexpr const char* CHEMIN_SAUVEGARDE = "donnee/client.txt.bak";
 
-// One record "%d %f %d", read into locals and then stored into a row.
+// One record "%d %f %d", read into locals and then stored into a row of some table.
 struct Enregistrement {
     std::int32_t n = 0, e = 0;
     float c = 0;
@@ -26,6 +26,13 @@ struct Enregistrement {
     bool lire(Flux& flux) {
         return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
                lire_entier(flux, e) == Lecture::Ok;
+    }
+    void ranger(Vue<std::int32_t> num_client, Vue<float> cagnotte, Vue<std::int32_t> etat,
+                std::int32_t rang) const {
+        const auto i = static_cast<std::size_t>(rang);
+        num_client[i] = n;
+        cagnotte[i] = c;
+        etat[i] = e;
     }
 };
 
@@ -42,12 +49,7 @@ std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
     Enregistrement lu;
     return charger_enregistrements(
         CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) {
-            const auto i = static_cast<std::size_t>(rang);
-            num_client[i] = lu.n;
-            cagnotte[i] = lu.c;
-            etat[i] = lu.e;
-        },
+        [&](std::int32_t rang) { lu.ranger(num_client, cagnotte, etat, rang); },
         releve);
 }
 
@@ -68,12 +70,7 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
     Relecture relue(CHEMIN);
     eux.nb_clients = relue.lire(
         CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) {
-            const auto i = static_cast<std::size_t>(rang);
-            eux.num_client[i] = lu.n;
-            eux.cagnotte[i] = lu.c;
-            eux.etat[i] = lu.e;
-        });
+        [&](std::int32_t rang) { lu.ranger(eux.num_client, eux.cagnotte, eux.etat, rang); });
     const PlanEcriture plan = planifier_ecriture(releve, relue);
 
     EcritureSure fichier(CHEMIN, 0666);

@@ -18,7 +18,7 @@ constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/articles.txt";
 constexpr const char* CHEMIN_SAUVEGARDE = "donnee/articles.txt.bak";
 
-// One record "%d %f %f %f", read into locals and then stored into a row.
+// One record "%d %f %f %f", read into locals and then stored into a row of some table.
 struct Enregistrement {
     std::int32_t r = 0;
     float p = 0, v = 0, x = 0;
@@ -26,6 +26,14 @@ struct Enregistrement {
     bool lire(Flux& flux) {
         return lire_entier(flux, r) == Lecture::Ok && lire_reel(flux, p) == Lecture::Ok &&
                lire_reel(flux, v) == Lecture::Ok && lire_reel(flux, x) == Lecture::Ok;
+    }
+    void ranger(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume, Vue<float> prix,
+                std::int32_t rang) const {
+        const auto i = static_cast<std::size_t>(rang);
+        ref[i] = r;
+        poids[i] = p;
+        volume[i] = v;
+        prix[i] = x;
     }
 };
 
@@ -44,13 +52,7 @@ std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<flo
     Enregistrement lu;
     return charger_enregistrements(
         CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) {
-            const auto i = static_cast<std::size_t>(rang);
-            ref[i] = lu.r;
-            poids[i] = lu.p;
-            volume[i] = lu.v;
-            prix[i] = lu.x;
-        },
+        [&](std::int32_t rang) { lu.ranger(ref, poids, volume, prix, rang); },
         releve);
 }
 
@@ -72,13 +74,7 @@ std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poi
     Relecture relue(CHEMIN);
     eux.nb_articles = relue.lire(
         CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) {
-            const auto i = static_cast<std::size_t>(rang);
-            eux.ref[i] = lu.r;
-            eux.poids[i] = lu.p;
-            eux.volume[i] = lu.v;
-            eux.prix[i] = lu.x;
-        });
+        [&](std::int32_t rang) { lu.ranger(eux.ref, eux.poids, eux.volume, eux.prix, rang); });
     const PlanEcriture plan = planifier_ecriture(releve, relue);
 
     EcritureSure fichier(CHEMIN, 0666);
