@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/client.txt";
-constexpr const char* CHEMIN_SAUVEGARDE = "donnee/client.txt.bak";
 
 // One record "%d %f %d", read into locals and then stored into a row of some table.
 struct Enregistrement {
@@ -91,7 +90,7 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
     }
     int numero = 0;
     if (!copier_reste(relue, plan.reste, fichier, numero) ||
-        !fichier.valider(CHEMIN_SAUVEGARDE)) {
+        !fichier.valider(Sauvegarde::Gardee)) {
         signaler_fopen(numero != 0 ? numero : fichier.erreur());
         return -1;
     }

@@ -47,7 +47,7 @@ int copier_sauvegarde(const char* source, const char* destination) {
 
 }  // namespace
 
-EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) : chemin_(chemin) {
+EcritureSure::EcritureSure(const char* chemin, mode_t mode_nouveau) {
     temporaire_[0] = '\0';
     cible_[0] = '\0';
     int numero = resoudre_lien(chemin, cible_);
@@ -174,24 +174,23 @@ bool EcritureSure::ecrire_format(const char* format, ...) {
     return echouer(EOVERFLOW);
 }
 
-bool EcritureSure::valider(const char* chemin_sauvegarde) {
+bool EcritureSure::valider(Sauvegarde sauvegarde) {
     if (erreur_ != 0 || !vider_tampon())
         return false;
     if (::fsync(fichier_.fd()) != 0)
         return echouer(errno);
     if (fichier_.fermer() != 0)
         return echouer(errno);
-    char sauvegarde[PATH_MAX];
-    if (chemin_sauvegarde != nullptr) {
-        // Behind a link the backup goes beside the file replaced, not beside the link.
-        std::size_t longueur = std::strlen(chemin_);
-        if (std::strncmp(chemin_sauvegarde, chemin_, longueur) == 0) {
-            int n = std::snprintf(sauvegarde, sizeof sauvegarde, "%s%s", cible_,
-                                  chemin_sauvegarde + longueur);
-            if (n < 0 || static_cast<std::size_t>(n) >= sizeof sauvegarde)
-                return echouer(ENAMETOOLONG);
-            chemin_sauvegarde = sauvegarde;
-        }
+    // Beside the file replaced, which behind a link is not beside the link.
+    char nom_sauvegarde[PATH_MAX];
+    const char* chemin_sauvegarde = nullptr;
+    if (sauvegarde == Sauvegarde::Gardee) {
+        int n = std::snprintf(nom_sauvegarde, sizeof nom_sauvegarde, "%s%.*s", cible_,
+                              static_cast<int>(SUFFIXE_SAUVEGARDE.size()),
+                              SUFFIXE_SAUVEGARDE.data());
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof nom_sauvegarde)
+            return echouer(ENAMETOOLONG);
+        chemin_sauvegarde = nom_sauvegarde;
     }
     if (chemin_sauvegarde != nullptr && remplace_existant_) {
         // A hard link keeps the old version without the data file ever being missing.

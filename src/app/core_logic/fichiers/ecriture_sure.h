@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,6 +12,9 @@
 #include "core_logic/fichiers/descripteur.h"
 
 namespace boutique {
+
+// Whether a replacement keeps the version it replaces.
+enum class Sauvegarde : std::uint8_t { Aucune, Gardee };
 
 class EcritureSure {
 public:
@@ -32,11 +36,10 @@ public:
     // error), then its permission bits. False when the bits cannot be set.
     bool adopter_attributs(const struct stat& modele);
 
-    // Flushes and closes the new file, keeps the old one as chemin_sauvegarde when given,
-    // then renames the new one over chemin. False on any failure, the old file untouched.
-    // Behind a link, a chemin_sauvegarde that extends chemin ("<chemin>.bak") extends the
-    // file the link leads to instead, so the backup sits beside it.
-    bool valider(const char* chemin_sauvegarde = nullptr);
+    // Flushes and closes the new file, keeps the old one as "<file>.bak" when asked (the
+    // file replaced: behind a link, beside the link's target), then renames the new one
+    // over it. False on any failure, the old file untouched.
+    bool valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
 
     // errno of the first failure (0 while all went well).
     int erreur() const { return erreur_; }
@@ -45,8 +48,7 @@ private:
     bool vider_tampon();
     bool echouer(int numero);
 
-    const char* chemin_;
-    char cible_[PATH_MAX];  // the file really replaced: chemin_ past its links
+    char cible_[PATH_MAX];  // the file really replaced: the path given, past its links
     char temporaire_[PATH_MAX];
     Descripteur fichier_;  // the temporary file
     int erreur_ = 0;

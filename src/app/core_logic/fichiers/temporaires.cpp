@@ -18,7 +18,6 @@ namespace boutique {
 namespace {
 
 constexpr std::string_view MARQUE = ".tmp-";
-constexpr std::string_view SUFFIXE_SAUVEGARDE = ".bak";
 
 // A decimal number as printf's "%d" writes a non-negative one: no sign, no leading zero.
 bool lire_decimal(std::string_view texte, long maximum, long& valeur) {

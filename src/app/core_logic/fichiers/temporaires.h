@@ -8,6 +8,10 @@
 
 namespace boutique {
 
+// The backup of a data file is named after it with this suffix; a backup made by copy
+// has temporaries of its own.
+inline constexpr std::string_view SUFFIXE_SAUVEGARDE = ".bak";
+
 // Names tried in turn for one file by one process (N from 0 below this).
 inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 

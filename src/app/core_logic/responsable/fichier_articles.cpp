@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/articles.txt";
-constexpr const char* CHEMIN_SAUVEGARDE = "donnee/articles.txt.bak";
 
 // One record "%d %f %f %f", read into locals and then stored into a row of some table.
 struct Enregistrement {
@@ -97,7 +96,7 @@ std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poi
     }
     int numero = 0;
     if (!copier_reste(relue, plan.reste, fichier, numero) ||
-        !fichier.valider(CHEMIN_SAUVEGARDE)) {
+        !fichier.valider(Sauvegarde::Gardee)) {
         ecrire_erreur("\n Problème ouverture ficher\n");
         return -1;
     }
