@@ -8,7 +8,6 @@
 // nous's order, or takes the place of the row eux added under that key.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "core_logic/tables/tables.h"
@@ -18,23 +17,8 @@ namespace boutique {
 // Every row of both sides may survive, so a merge can hold twice a table.
 inline constexpr std::int32_t CAPACITE_FUSION = 2 * CAPACITE;
 
-template <class T>
-using ColonneFusion = std::array<T, CAPACITE_FUSION>;
-
-struct FusionArticles {
-    ColonneFusion<std::int32_t> ref;
-    ColonneFusion<float> poids;
-    ColonneFusion<float> volume;
-    ColonneFusion<float> prix;
-    std::int32_t nb_articles;
-};
-
-struct FusionClients {
-    ColonneFusion<std::int32_t> num_client;
-    ColonneFusion<float> cagnotte;
-    ColonneFusion<std::int32_t> etat;
-    std::int32_t nb_clients;
-};
+using FusionArticles = LignesArticles<CAPACITE_FUSION>;
+using FusionClients = LignesClients<CAPACITE_FUSION>;
 
 // A count below 0 (a failed load) counts as no row.
 void fusionner_articles(const TableArticles& base, const TableArticles& nous,

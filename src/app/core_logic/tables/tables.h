@@ -21,20 +21,25 @@ template <class T>
 using Vue = std::span<T, CAPACITE>;
 
 // Rows at or past the count hold nothing the program wrote: the columns are not cleared.
-struct TableArticles {
-    Colonne<std::int32_t> ref;
-    Colonne<float> poids;
-    Colonne<float> volume;
-    Colonne<float> prix;
+// The tables hold CAPACITE rows; only a merge of two saves needs more (see fusion.h).
+template <std::int32_t N>
+struct LignesArticles {
+    std::array<std::int32_t, N> ref;
+    std::array<float, N> poids;
+    std::array<float, N> volume;
+    std::array<float, N> prix;
     std::int32_t nb_articles;
 };
+using TableArticles = LignesArticles<CAPACITE>;
 
-struct TableClients {
-    Colonne<std::int32_t> num_client;
-    Colonne<float> cagnotte;
-    Colonne<std::int32_t> etat;
+template <std::int32_t N>
+struct LignesClients {
+    std::array<std::int32_t, N> num_client;
+    std::array<float, N> cagnotte;
+    std::array<std::int32_t, N> etat;
     std::int32_t nb_clients;
 };
+using TableClients = LignesClients<CAPACITE>;
 
 struct Panier {
     Colonne<std::int32_t> panier_ref;
