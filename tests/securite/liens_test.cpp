@@ -71,8 +71,8 @@ TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
     EXPECT_TRUE(fs::is_symlink(fichier)) << fichier << " is no longer the attacker's link";
     EXPECT_FALSE(fs::exists(fs::symlink_status(donnee((std::string(cas.fichier) + ".bak").c_str()))))
         << "a backup was made of root's file";
-    EXPECT_NE(fin.erreur.find("Lien symbolique refusé"), std::string::npos) << fin.ecrans;
-    EXPECT_EQ(fin.sortie.find(cas.succes), std::string::npos) << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("Lien symbolique refusé"), std::string::npos) << fin.erreur;
+    EXPECT_EQ(fin.sortie.find(cas.succes), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,8 +140,8 @@ TEST_P(MotDePasseDuCaissier, ConnexionRefusee) {
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.sortie.find("bienvenue patron"), std::string::npos)
         << "the cashier's password opened the manager's interface\n" << fin.ecrans;
-    EXPECT_NE(fin.sortie.find("Problème ouverture fichier"), std::string::npos) << fin.ecrans;
-    EXPECT_NE(fin.erreur.find("non au propriétaire de donnee"), std::string::npos) << fin.ecrans;
+    EXPECT_NE(fin.sortie.find("Problème ouverture fichier"), std::string::npos);
+    EXPECT_NE(fin.erreur.find("non au propriétaire de donnee"), std::string::npos) << fin.erreur;
 }
 
 INSTANTIATE_TEST_SUITE_P(, MotDePasseDuCaissier, ::testing::Values("Root", "Responsable"),

@@ -122,8 +122,8 @@ TEST_P(RelectureEnEchec, RienNEstEcrit) {
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.code, 0) << fin.ecrans;
     EXPECT_NE(fin.erreur.find(cas.message), std::string::npos) << fin.ecrans;
-    EXPECT_EQ(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
-    EXPECT_NE(fin.sortie.find(SUCCES_ARTICLES), std::string::npos) << fin.ecrans;
+    EXPECT_EQ(fin.sortie.find(SUCCES_CLIENTS), std::string::npos);
+    EXPECT_NE(fin.sortie.find(SUCCES_ARTICLES), std::string::npos);
     EXPECT_EQ(lire(donnee("client.txt")), clients);
     EXPECT_EQ(lire(donnee("client.txt.bak")), "ancienne copie\n");
 }
@@ -204,9 +204,9 @@ TEST_P(FichierSpecial, LaCourseSeTermine) {
     Fin fin = course.terminer();
 
     ASSERT_TRUE(fin.termine) << "the run hung\n" << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(fin.code, 0);
     EXPECT_NE(fin.erreur.find(cas.message), std::string::npos) << fin.ecrans;
-    EXPECT_TRUE(fin.sortie.ends_with(FIN)) << fin.ecrans;
+    EXPECT_TRUE(fin.sortie.ends_with(FIN));
     struct stat info {};
     ASSERT_EQ(::lstat(fichier.c_str(), &info), 0);
     EXPECT_TRUE(cas.sorte == Sorte::Fifo ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode))
