@@ -204,6 +204,28 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
     EXPECT_EQ(erreur, EIO);
 }
 
+TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
+    // Whoever appends to the file meanwhile cannot keep the read going.
+    ecrire("donnee/client.txt", "1 1.00 0\n");
+    FichierLu fichier("donnee/client.txt");
+    ASSERT_TRUE(fichier.ouvert());
+    std::ofstream(std::string("donnee/client.txt"), std::ios::app) << "2 2.00 0\n3 3.00 0\n";
+    std::int32_t n = 0, e = 0;
+    float c = 0;
+    std::int32_t lus = 0;
+    auto lire = [&](Flux& flux) {
+        return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
+               lire_entier(flux, e) == Lecture::Ok;
+    };
+    auto ranger = [&](std::int32_t) { ++lus; };
+    ReleveChargement releve;
+    int erreur = 0;
+    EXPECT_EQ(relever_fichier(fichier.fichier(), CAPACITE, lire, ranger, releve, nullptr, erreur),
+              1);
+    EXPECT_EQ(releve.empreinte.taille, 9u);
+    EXPECT_EQ(erreur, 0);
+}
+
 TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {
     // Every row deleted from a loaded table: the file empties.
     ecrire("donnee/articles.txt", ARTICLES_CANONIQUES);
