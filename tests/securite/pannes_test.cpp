@@ -83,11 +83,15 @@ class RelectureEnEchec : public Securite, public ::testing::WithParamInterface<C
 // file and its backup stay as they were, and no success is claimed.
 TEST_P(RelectureEnEchec, RienNEstEcrit) {
     const CasRelecture& cas = GetParam();
-    preparer_boutique(0770);
     const std::string clients = std::string(CLIENTS) + "illisible\n104 1.00 0\n";
-    ecrire(donnee("client.txt"), clients);
-    ecrire(donnee("client.txt.bak"), "ancienne copie\n");
-    attribuer(donnee("client.txt.bak"), BOUTIQUE, BOUTIQUE, 0660);
+    auto etat_initial = [&] {
+        fs::remove_all(donnee());
+        preparer_boutique(0770);
+        ecrire(donnee("client.txt"), clients);
+        ecrire(donnee("client.txt.bak"), "ancienne copie\n");
+        attribuer(donnee("client.txt.bak"), BOUTIQUE, BOUTIQUE, 0660);
+    };
+    etat_initial();
     const std::string entree = std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE);
 
     Fin fin;
@@ -95,16 +99,13 @@ TEST_P(RelectureEnEchec, RienNEstEcrit) {
         if (trouver_programme("strace").empty())
             GTEST_SKIP() << "strace missing";
         ecrire(bac_ / "entree", entree);
-        // A first run finds which read is the re-read, on a copy of the folder.
-        fs::copy(donnee(), bac_ / "copie", fs::copy_options::recursive);
+        // A first run finds which read is the re-read; the second starts afresh.
         fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "sonde",
                           {"-y", "-e", "trace=openat,read,pread64"});
         ASSERT_TRUE(fin.termine) << fin.ecrans;
         auto [appel, rang] = relecture_dans(lire(bac_ / "sonde"));
         ASSERT_FALSE(appel.empty()) << "no read of client.txt after its second opening";
-        fs::remove_all(donnee());
-        fs::rename(bac_ / "copie", donnee());
-        attribuer(donnee(), BOUTIQUE, BOUTIQUE, 0770);
+        etat_initial();
         fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "trace",
                           {"-e", "trace=" + appel, "-e",
                            "inject=" + appel + ":error=EIO:when=" + std::to_string(rang)});
