@@ -4,6 +4,7 @@
 #include "outils.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
@@ -165,6 +166,38 @@ TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
     EXPECT_EQ(info.st_gid, BOUTIQUE);
     EXPECT_EQ(lire(donnee("client.txt")), "106 0.00 0\n");
 }
+
+// Where root cannot become the folder's owner, the run says so and ends before the
+// interface choice, status 1: refused by the kernel (strace), or an owner that does not
+// exist in a user namespace where only root is mapped.
+class IdentiteImpossible : public Securite, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
+    preparer_boutique(0770);
+    std::vector<std::string> devant;
+    if (std::string_view(GetParam()) == "Refusee") {
+        devant = {trouver_programme("strace"), "-f", "-qq", "-o", (bac_ / "trace").string(),
+                  "-e", "trace=setresuid", "-e", "inject=setresuid:error=EPERM:when=1"};
+        if (devant[0].empty())
+            GTEST_SKIP() << "strace missing";
+    } else {
+        devant = {trouver_programme("unshare"), "-r"};
+        if (devant[0].empty() || std::system("unshare -r true 2>/dev/null") != 0)
+            GTEST_SKIP() << "no user namespace here";
+    }
+    Course course({bac_.chemin(), ROOT, devant, {}});
+    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos) << fin.erreur;
+    EXPECT_EQ(fin.sortie.find("Vous avez choisi"), std::string::npos) << fin.sortie;
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
+    EXPECT_FALSE(fs::exists(donnee("client.txt.bak")));
+}
+
+INSTANTIATE_TEST_SUITE_P(, IdentiteImpossible, ::testing::Values("Refusee", "SansCorrespondance"),
+                         [](const auto& essai) { return std::string(essai.param); });
 
 }  // namespace
 }  // namespace boutique::securite

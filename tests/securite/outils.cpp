@@ -238,7 +238,6 @@ void Course::tuer() {
 
 void Course::taper(std::string_view touches) {
     ASSERT_GE(entree_, 0) << "no pipe to type into";
-    std::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(::write(entree_, touches.data(), touches.size()),
               static_cast<ssize_t>(touches.size()))
         << "the program stopped reading\n" << ecrans();
@@ -392,6 +391,8 @@ std::string trouver_programme(const char* nom) {
 void Securite::SetUp() {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the attacker and the shop under other user ids";
+    // A run that ends early must fail the test, not kill it on the next write.
+    std::signal(SIGPIPE, SIG_IGN);
     ASSERT_FALSE(bac_.chemin().empty());
 }
 

@@ -55,8 +55,8 @@ private:
 // Returns the child's exit status, or -1 when it did not end normally.
 int en_tant_que(const Identite& identite, const std::function<int()>& action);
 
-// A child running action under identite in the background: it calls pret(fd) style
-// signalling by writing one byte on the descriptor it gets, when it is ready.
+// A child running action under identite in the background. action tells it is ready
+// (its watches set, say) by writing one byte on the descriptor it is given.
 class Processus {
 public:
     Processus(const Identite& identite, const std::function<int(int pret)>& action);
