@@ -102,12 +102,14 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
                   if (::mkdir(piege.c_str(), 0777) != 0 || ::chmod(piege.c_str(), 0777) != 0)
                       return 1;
                   fs::path sien = piege / "client.txt";
-                  if (creer_fichier(sien, "999 0.00 0\n", 0666) != 0 || ::chmod(sien.c_str(), 0666) != 0)
+                  if (creer_fichier(sien, "999 0.00 0\n", 0666) != 0 ||
+                      ::chmod(sien.c_str(), 0666) != 0)
                       return 2;
                   // Named like abandoned temporaries of processes that cannot exist.
                   char nom[64];
                   for (int i = 0; i < 4000; ++i) {
-                      std::snprintf(nom, sizeof nom, "client.txt.tmp-%d-%d", 99000 + i / 100, i % 100);
+                      std::snprintf(nom, sizeof nom, "client.txt.tmp-%d-%d", 99000 + i / 100,
+                                    i % 100);
                       if (creer_fichier(piege / nom, "", 0644) != 0)
                           return 3;
                   }
@@ -127,7 +129,8 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
         int ouvertures = 0;
         bool echange = false;
         auto echanger = [&] {
-            return ::renameat2(AT_FDCWD, vrai.c_str(), AT_FDCWD, piege.c_str(), RENAME_EXCHANGE) == 0;
+            return ::renameat2(AT_FDCWD, vrai.c_str(), AT_FDCWD, piege.c_str(),
+                               RENAME_EXCHANGE) == 0;
         };
         // A save that never opens the attacker's folder leaves it swapped: 3.
         int r = guetter(in, 2000, 11, [&](const inotify_event& e) {
@@ -158,7 +161,8 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
         for (const auto& e : fs::directory_iterator(d)) {
             struct stat f {};
             ASSERT_EQ(::lstat(e.path().c_str(), &f), 0);
-            EXPECT_FALSE(f.st_uid == 0 && (f.st_mode & 0666) == 0666) << e.path() << " root's, mode 0666";
+            EXPECT_FALSE(f.st_uid == 0 && (f.st_mode & 0666) == 0666)
+                << e.path() << " root's, mode 0666";
         }
 }
 

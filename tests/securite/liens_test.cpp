@@ -51,7 +51,9 @@ TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
         << std::strerror(errno);
     const fs::path cible = racine(chemin_cible(cas.cible));
     const fs::path fichier = donnee(cas.fichier);
-    auto poser = [&] { return en_tant_que(ATTAQUANT_SEUL, [&] { return poser_lien(cible, fichier); }); };
+    auto poser = [&] {
+        return en_tant_que(ATTAQUANT_SEUL, [&] { return poser_lien(cible, fichier); });
+    };
     if (!cas.apres_connexion) {
         ASSERT_EQ(poser(), 0);
     }
@@ -70,7 +72,8 @@ TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
     EXPECT_EQ(fin.code, 0) << fin.ecrans;
     EXPECT_EQ(resume(racine()), avant) << "root's folder changed\n" << fin.ecrans;
     EXPECT_TRUE(fs::is_symlink(fichier)) << fichier << " is no longer the attacker's link";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(donnee((std::string(cas.fichier) + ".bak").c_str()))))
+    const std::string sauvegarde = std::string(cas.fichier) + ".bak";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(donnee(sauvegarde.c_str()))))
         << "a backup was made of root's file";
     EXPECT_NE(fin.erreur.find("Lien symbolique refusé"), std::string::npos) << fin.erreur;
     EXPECT_EQ(fin.sortie.find(cas.succes), std::string::npos);
@@ -111,7 +114,8 @@ TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {
     for (const char* nom : {"articles.txt", "client.txt"}) {
         struct stat info {};
         ASSERT_EQ(::stat(donnee(nom).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0754u) << nom << " mode " << std::oct << (info.st_mode & 07777);
+        EXPECT_EQ(info.st_mode & 07777, 0754u)
+            << nom << " mode " << std::oct << (info.st_mode & 07777);
     }
 }
 
@@ -190,7 +194,8 @@ TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.code, 1) << fin.ecrans;
-    EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos) << fin.erreur;
+    EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos)
+        << fin.erreur;
     EXPECT_EQ(fin.sortie.find("Vous avez choisi"), std::string::npos) << fin.sortie;
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
     EXPECT_FALSE(fs::exists(donnee("client.txt.bak")));

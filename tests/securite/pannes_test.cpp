@@ -30,7 +30,8 @@ Fin sous_strace(const fs::path& dossier, const fs::path& entree, const fs::path&
 
 std::size_t occurrences(std::string_view texte, std::string_view motif) {
     std::size_t n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string_view::npos; i = texte.find(motif, i + 1))
+    for (std::size_t i = texte.find(motif); i != std::string_view::npos;
+         i = texte.find(motif, i + 1))
         ++n;
     return n;
 }
@@ -265,7 +266,8 @@ TEST_P(EtapeDeSauvegarde, AncienneSauvegardeGardee) {
     ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + std::string(CLIENT_QUITTE));
     const std::string appels = GetParam();
     Fin fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "trace",
-                          {"-e", "trace=" + appels, "-e", "inject=" + appels + ":error=EXDEV:when=1"});
+                          {"-e", "trace=" + appels, "-e",
+                           "inject=" + appels + ":error=EXDEV:when=1"});
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_NE(lire(bac_ / "trace").find("INJECTED"), std::string::npos)
         << "no " << appels << " call was failed\n" << lire(bac_ / "trace");
@@ -276,8 +278,8 @@ TEST_P(EtapeDeSauvegarde, AncienneSauvegardeGardee) {
 INSTANTIATE_TEST_SUITE_P(, EtapeDeSauvegarde,
                          ::testing::Values("link,linkat", "rename,renameat,renameat2"),
                          [](const auto& essai) {
-                             return std::string(essai.param).starts_with("link") ? std::string("Lien")
-                                                                                 : std::string("Renommage");
+                             const bool lien = std::string_view(essai.param).starts_with("link");
+                             return std::string(lien ? "Lien" : "Renommage");
                          });
 
 }  // namespace
