@@ -64,9 +64,9 @@ TEST_P(FusionDesClients, Regle) {
     EXPECT_EQ(fusionner(c.base, c.nous, c.eux), c.attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, FusionDesClients,
-    ::testing::Values(
+// A table rather than arguments of Values(): g++ 12 at -O2 takes the many vector
+// temporaries of that one call for uninitialised (-Wmaybe-uninitialized).
+const CasFusion CAS_FUSION[] = {
         CasFusion{"rien_ne_change", {{{1, 5, 0}, {2, 0, 1}}}, {{{1, 5, 0}, {2, 0, 1}}},
                   {{{1, 5, 0}, {2, 0, 1}}}, {{1, 5, 0}, {2, 0, 1}}},
         // Registered by the other run meanwhile: kept where that run put it.
@@ -118,8 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasFusion{"notre_table_non_chargee", {{}, -1}, {{}, -1}, {{{2, 4, 0}}}, {{2, 4, 0}}},
         CasFusion{"fichier_vide_maintenant", {{{1, 5, 0}, {2, 0, 0}}},
                   {{{1, 5, 0}, {2, 0, 0}, {3, 0, 0}}}, {{}}, {{3, 0, 0}}},
-        CasFusion{"tout_vide", {{}}, {{}}, {{}}, {}}),
-    [](const auto& cas) { return std::string(cas.param.nom); });
+        CasFusion{"tout_vide", {{}}, {{}}, {{}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cas, FusionDesClients, ::testing::ValuesIn(CAS_FUSION),
+                         [](const auto& cas) { return std::string(cas.param.nom); });
 
 // Both sides full of different rows: the merge holds all of them, theirs first.
 TEST(Fusion, DeuxTablesPleinesTiennentEnEntier) {
