@@ -4,6 +4,7 @@
 #include "plafond.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <sys/resource.h>
@@ -42,6 +43,16 @@ std::string message_plafond() {
 std::string dossier_des_temporaires() {
     const char* tmpdir = std::getenv("TMPDIR");
     return tmpdir != nullptr && *tmpdir == '/' ? tmpdir : "/tmp";
+}
+
+void sortie_vers_un_fichier() {
+    std::string modele = dossier_des_temporaires() + "/boutique-sortie-XXXXXX";
+    int fd = ::mkstemp(modele.data());
+    if (fd < 0)
+        return;
+    ::unlink(modele.c_str());
+    ::dup2(fd, 1);
+    ::close(fd);
 }
 
 bool rogner_si_plafond(const std::string& chemin) {

@@ -17,6 +17,10 @@ std::string message_plafond();
 // The folder for scratch folders: TMPDIR, else /tmp.
 std::string dossier_des_temporaires();
 
+// Sends standard output to a nameless file under TMPDIR, where the cap applies: for a death
+// test's child, whose output would otherwise go unbounded to the test's own.
+void sortie_vers_un_fichier();
+
 // Cuts a capture that reached the cap down to its first DEBUT_GARDE bytes; true if it had.
 bool rogner_si_plafond(const std::string& chemin);
 
