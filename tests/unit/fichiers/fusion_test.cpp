@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -168,6 +169,31 @@ TEST(Fusion, ArticlesChampParChamp) {
     EXPECT_EQ(f.prix[1], 7);
     EXPECT_EQ(f.poids[2], 2);
     EXPECT_EQ(f.prix[3], 1);
+}
+
+// Each field of an article changed by one side only: that change holds, whichever side
+// made it.
+TEST(Fusion, ArticlesUnChampChangeDUnSeulCote) {
+    enum Champ : std::uint8_t { Poids, Volume, Prix };
+    for (Champ champ : {Poids, Volume, Prix}) {
+        for (bool chez_l_autre : {true, false}) {
+            TableArticles base{}, nous{}, eux{};
+            for (TableArticles* t : {&base, &nous, &eux}) {
+                t->ref[0] = 10, t->poids[0] = 1, t->volume[0] = 2, t->prix[0] = 3;
+                t->nb_articles = 1;
+            }
+            TableArticles& change = chez_l_autre ? eux : nous;
+            (champ == Poids ? change.poids : champ == Volume ? change.volume : change.prix)[0] = 9;
+            FusionArticles f{};
+            fusionner_articles(base, nous, eux, f);
+            ASSERT_EQ(f.nb_articles, 1);
+            const float attendu[] = {champ == Poids ? 9.0f : 1.0f, champ == Volume ? 9.0f : 2.0f,
+                                     champ == Prix ? 9.0f : 3.0f};
+            EXPECT_EQ((std::vector<float>{f.poids[0], f.volume[0], f.prix[0]}),
+                      (std::vector<float>(std::begin(attendu), std::end(attendu))))
+                << "champ " << int{champ} << (chez_l_autre ? " changé par l'autre" : " changé ici");
+        }
+    }
 }
 
 }  // namespace
