@@ -4,7 +4,7 @@
 set -euo pipefail
 cmake_bin=$1
 construction=$2
-. "$(dirname "${BASH_SOURCE[0]}")/../commun/plafond.sh"
+ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -34,6 +34,8 @@ mkdir "$tmp/magasin"
 cp -r "$tmp/prefixe/share/boutique/exemple/donnee" "$tmp/magasin/"
 [ "$(stat -c %a "$tmp/magasin/donnee/mdp.txt")" = 600 ] || echouer "copie de mdp.txt lisible par tous"
 cd "$tmp/magasin"
+# The cap on what the run writes; not on the installs above, whose files may be larger.
+. "$ici/../commun/plafond.sh"
 set +e
 printf '1\nboutique\n4\n12\n' | "$tmp/prefixe/bin/boutique" >"$tmp/sortie" 2>&1
 statut=$?

@@ -4,7 +4,6 @@
 # section, description, and the libraries of a dynamic program as dependencies.
 #   paquets.sh CPACK BUILD_DIR VERSION     (exit 77 = skipped without dpkg-deb)
 set -euo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/../commun/plafond.sh"
 cpack_bin=$1
 construction=$2
 version=$3
