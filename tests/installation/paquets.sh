@@ -25,9 +25,12 @@ for f in bin/boutique share/man/man1/boutique.1 share/boutique/exemple/donnee/ar
   grep -qx "\./usr/$f" <<<"$contenu_deb" || echouer ".deb sans /usr/$f"
   grep -qx "boutique-$version-[^/]*/$f" <<<"$contenu_tgz" || echouer ".tar.gz sans $f"
 done
-# The password file stays readable by its owner alone in both.
-dpkg-deb -c "$deb" | grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' || echouer "mdp.txt du .deb lisible par tous"
-tar tvzf "$tgz" | grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' || echouer "mdp.txt du .tar.gz lisible par tous"
+# The password file stays readable by its owner alone in both. The listings are kept
+# first: grep -q leaving early would fail the pipe (pipefail).
+modes_deb=$(dpkg-deb -c "$deb")
+modes_tgz=$(tar tvzf "$tgz")
+grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_deb" || echouer "mdp.txt du .deb lisible par tous"
+grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_tgz" || echouer "mdp.txt du .tar.gz lisible par tous"
 
 champ() { dpkg-deb -f "$deb" "$1"; }
 [ "$(champ Package)" = boutique ] || echouer "Package: $(champ Package)"
@@ -36,7 +39,7 @@ champ() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(champ Description)" ] || echouer "pas de Description"
 # A dynamic program depends on the C and C++ libraries; a static one on nothing.
 binaire=$construction/boutique
-if readelf -d "$binaire" | grep -q NEEDED; then
+if readelf -d "$binaire" | grep NEEDED >/dev/null; then
   for bibliotheque in libc6 libstdc++6; do
     grep -q "$bibliotheque" <<<"$(champ Depends)" || echouer "Depends sans $bibliotheque : $(champ Depends)"
   done
