@@ -283,6 +283,8 @@ struct CasRelecture {
     const char* attendu;  // the file once this save is done
 };
 
+void PrintTo(const CasRelecture& cas, std::ostream* os) { *os << cas.nom; }
+
 class RelectureSousVerrou : public VerrouTenu,
                             public ::testing::WithParamInterface<CasRelecture> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -131,6 +133,8 @@ struct CasChargement {
     std::string erreur;
 };
 
+void PrintTo(const CasChargement& cas, std::ostream* os) { *os << cas.nom; }
+
 class ChargementClients : public Fichiers, public ::testing::WithParamInterface<CasChargement> {};
 
 TEST_P(ChargementClients, LignesEtMessages) {
@@ -236,6 +240,8 @@ struct CasReste {
     std::int32_t charges;
     std::string apres;  // the file after one save that deletes nothing
 };
+
+void PrintTo(const CasReste& cas, std::ostream* os) { *os << cas.nom; }
 
 class ResteDuFichier : public Fichiers, public ::testing::WithParamInterface<CasReste> {};
 

@@ -58,6 +58,8 @@ struct CasFusion {
     Lignes attendu;
 };
 
+void PrintTo(const CasFusion& cas, std::ostream* os) { *os << cas.nom; }
+
 class FusionDesClients : public ::testing::TestWithParam<CasFusion> {};
 
 TEST_P(FusionDesClients, Regle) {
