@@ -1,6 +1,11 @@
-# Packages made by cpack from the install rules: a Debian package and a tarball of the same
-# tree. Another generator is one more entry in the list and its own block below.
-set(CPACK_GENERATOR DEB TGZ)
+# Packages made by cpack from the install rules: on Linux a Debian package and a tarball
+# of the same tree. Another platform's generator is one more branch here and its own block
+# below, like the Debian one.
+if(WIN32)
+  set(CPACK_GENERATOR "")
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
 set(CPACK_PACKAGE_NAME boutique)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -16,7 +21,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 1)
 
 # Debian: the system's own layout, its section and the libraries the binary needs, which
-# dpkg-shlibdeps reads from the binary itself (nothing for the static build).
+# dpkg-shlibdeps reads from the binary itself (nothing for the static build). Read only by
+# the DEB generator.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
