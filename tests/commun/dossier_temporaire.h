@@ -1,8 +1,10 @@
-// A fresh folder under /tmp for one test, removed with all it holds when the test ends,
+// A fresh folder under TMPDIR (else /tmp) for one test, removed with all it holds when the test ends,
 // failed or not.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "plafond.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +19,7 @@ class DossierTemporaire {
 public:
     // prefixe names the folder, so that a leftover one tells which tests made it.
     explicit DossierTemporaire(const char* prefixe) {
-        std::string modele = std::string("/tmp/") + prefixe + "-XXXXXX";
+        std::string modele = dossier_des_temporaires() + "/" + prefixe + "-XXXXXX";
         if (::mkdtemp(modele.data()) != nullptr)
             chemin_ = modele;
         else
