@@ -20,7 +20,7 @@ struct LienVu {
     std::int64_t proprietaire;
     std::size_t suite;  // length of the path that followed it
     bool juge;
-    char chemin[512];  // for the message only: cut when longer
+    char chemin[512];
 };
 
 class Marche {
@@ -112,8 +112,10 @@ int Marche::suivre_lien(const char* nom, std::string_view composant, std::string
     LienVu& lien = liens_[nb_liens_++];
     lien.proprietaire = proprietaire;
     lien.juge = false;
-    std::snprintf(lien.chemin, sizeof lien.chemin, "%s%.*s", vu_,
-                  static_cast<int>(composant.size()), composant.data());
+    // Cut when longer: the name only serves the message.
+    if (std::snprintf(lien.chemin, sizeof lien.chemin, "%s%.*s", vu_,
+                      static_cast<int>(composant.size()), composant.data()) < 0)
+        lien.chemin[0] = '\0';
     char cible[LONGUEUR_CHEMIN_MAX];
     ssize_t lu = ::readlinkat(lieu_.dossier.fd(), nom, cible, sizeof cible);
     if (lu < 0)
