@@ -1,8 +1,8 @@
 #include "core_logic/lecture/flux.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "core_logic/lecture/lecture_systeme.h"
 
 namespace boutique {
 
@@ -29,10 +29,7 @@ bool Flux::remplir(std::size_t voulu) {
         }
         if (avant_lecture_ != nullptr)
             avant_lecture_(contexte_);
-        ssize_t n;
-        do {
-            n = ::read(fd_, tampon_.data() + reste, tampon_.size() - reste);
-        } while (n < 0 && errno == EINTR);
+        std::int64_t n = lire_descripteur(fd_, tampon_.data() + reste, tampon_.size() - reste);
         if (n <= 0) {
             // A terminal may give more after an end-of-file keystroke, but the program
             // treats the first end as final so no read loop can spin on it.
