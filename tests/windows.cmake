@@ -1,0 +1,11 @@
+# The Windows build's tests: the unit tests of the logic, run under wine. Left out here:
+# what tests POSIX by nature. The transcripts and the side-by-side runs drive boutique.exe
+# from the Linux build's harnesses instead (tests/windows/sous_wine.sh).
+list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX
+     # a pseudo-terminal's termios modes and the signals of a POSIX terminal
+     "/unit/saisie/echo_coupe_test\\.cpp$")
+# Families that need POSIX to run at all: fork and pseudo-terminals (pty, concurrence,
+# e2e, stress), strace (fautes, ecritures_sortie), install trees and man (installation);
+# montants compares with the GNU C library's printf.
+list(FILTER BOUTIQUE_FAMILLES_TESTS EXCLUDE REGEX
+     "/(pty|concurrence|e2e|stress|fautes|ecritures_sortie|installation|montants)/CMakeLists\\.txt$")
