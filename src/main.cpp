@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "core_logic/erreurs/erreurs.h"
+#include "core_logic/fichiers/identite.h"
 
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_resp/interface_resp.h"
@@ -44,6 +48,12 @@ int main() {
     // wait for input. glibc ignores the size unless it is given the buffer itself.
     std::array<char, 1 << 16> tampon_sortie;
     std::setvbuf(stdout, tampon_sortie.data(), _IOFBF, tampon_sortie.size());
+    // Before any data file is opened: root works as the shop folder's owner.
+    if (int numero = travailler_comme_proprietaire("donnee"); numero != 0) {
+        ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : %s\n",
+                      std::strerror(numero));
+        std::exit(1);
+    }
     {
         Console console;
         std::int32_t choix = choixInterface(console);

@@ -18,9 +18,10 @@ SAUT=77
 # c = customers, - = none). Interface "mdp" is the manager changing the password first.
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
 # take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
-# fails that call of F's save through strace. A hard link refused with EPERM is met by
-# copying the old file to its .bak instead, so that save still succeeds. For "unlink"
-# both files start with an old .bak, which a save removes before keeping the new one.
+# fails that call of F's save through strace ("renameat_bak": the rename of the new
+# backup over the old one). A hard link refused with EPERM is met by copying the old
+# file to its .bak instead, so that save still succeeds. For "renameat_bak" both files
+# start with an old .bak, which must survive the failure untouched.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -39,29 +40,29 @@ resp_articles_write_milieu  resp   write:EIO:articles:2   a
 resp_articles_fsync         resp   fsync:EIO:articles     a
 resp_articles_close         resp   close:EIO:articles     a
 resp_articles_fchmod        resp   fchmod:EPERM:articles  a
-resp_articles_link          resp   link:EMLINK:articles   a
-resp_articles_rename        resp   rename:EXDEV:articles  a
+resp_articles_link          resp   linkat:EMLINK:articles   a
+resp_articles_rename        resp   renameat:EXDEV:articles  a
 resp_clients_open           resp   openat:EMFILE:client   c
 resp_clients_write          resp   write:EIO:client       c
 resp_clients_fsync          resp   fsync:EIO:client       c
 resp_clients_close          resp   close:EIO:client       c
-resp_clients_link           resp   link:EMLINK:client     c
-resp_clients_rename         resp   rename:EROFS:client    c
+resp_clients_link           resp   linkat:EMLINK:client     c
+resp_clients_rename         resp   renameat:EROFS:client    c
 client_clients_open         client openat:EACCES:client   c
 client_clients_write        client write:ENOSPC:client    c
 client_clients_fsync        client fsync:EIO:client       c
 client_clients_close        client close:EIO:client       c
-client_clients_link         client link:EMLINK:client     c
-client_clients_rename       client rename:EXDEV:client    c
-resp_articles_link_copie    resp   link:EPERM:articles    -
-resp_articles_unlink        resp   unlink:EBUSY:articles  a
-client_clients_unlink       client unlink:EACCES:client   c
+client_clients_link         client linkat:EMLINK:client     c
+client_clients_rename       client renameat:EXDEV:client    c
+resp_articles_link_copie    resp   linkat:EPERM:articles    -
+resp_articles_sauvegarde    resp   renameat_bak:EBUSY:articles a
+client_clients_sauvegarde   client renameat_bak:EACCES:client c
 mdp_dossier_lecture_seule   mdp    dossier_ro             mac
 mdp_open                    mdp    openat:EACCES:mdp      m
 mdp_write                   mdp    write:ENOSPC:mdp       m
 mdp_fsync                   mdp    fsync:EIO:mdp          m
-mdp_rename                  mdp    rename:EXDEV:mdp       m
-client_clients_link_copie   client link:EPERM:client      -
+mdp_rename                  mdp    renameat:EXDEV:mdp       m
+client_clients_link_copie   client linkat:EPERM:client      -
 '
 
 if [ "$CAS" != --list ]; then
@@ -161,11 +162,11 @@ repertoire:*)
         awk 'BEGIN { for (i = 1; i <= 100; i++)
             printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38 }' >"$TRAVAIL/donnee/articles.txt"
     fi
-    if [ "$APPEL" = link ] && [ "$NUMERO" = EPERM ]; then
+    if [ "$APPEL" = linkat ] && [ "$NUMERO" = EPERM ]; then
         # Bits the umask would take away: a copied backup must keep them all the same.
         chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
     fi
-    if [ "$APPEL" = unlink ]; then
+    if [ "$APPEL" = renameat_bak ]; then
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
         printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
     fi
@@ -208,29 +209,31 @@ absent)
     # A first traced run finds which call of that name belongs to the save of the file;
     # the second run fails exactly that one.
     F=$(fichier_de "$CLE")
-    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,link,rename,unlink)
+    # Every step of a save names its files relative to the folder's descriptor.
+    APPEL_SYSTEME=${APPEL%_bak}
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat)
     cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
     executer "$DOSSIER/entree"
     rm -rf "$TRAVAIL/donnee"
     cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
-    RANG=$(awk -v appel="$APPEL" -v f="donnee/$F" -v voulu="$OCCURRENCE" '
+    RANG=$(awk -v appel="$APPEL" -v systeme="$APPEL_SYSTEME" -v f="$F" -v voulu="$OCCURRENCE" '
         {
             sub(/^[0-9]+ +/, "")
             nom = $0; sub(/\(.*/, "", nom)
-            if (nom == appel) ++compte
+            if (nom == systeme) ++compte
             if (nom == "openat" && index($0, "\"" f ".tmp-") && !ouvert) {
                 ouvert = 1; fd = $0; sub(/.*= /, "", fd)
                 if (appel == "openat") { print compte; exit }
                 next
             }
-            if (!ouvert || nom != appel) next
-            if (appel == "link" && index($0, "link(\"" f "\"")) { print compte; exit }
-            if (appel == "rename" && index($0, "rename(\"" f ".tmp-")) { print compte; exit }
-            if (appel == "unlink" && index($0, "unlink(\"" f ".bak\")")) { print compte; exit }
+            if (!ouvert || nom != systeme) next
+            if (appel == "linkat" && index($0, ", \"" f "\", ")) { print compte; exit }
+            if (appel == "renameat" && index($0, ", \"" f ".tmp-")) { print compte; exit }
+            if (appel == "renameat_bak" && index($0, ", \"" f ".bak.tmp-")) { print compte; exit }
             if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
-    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL" -e inject="$APPEL":error="$NUMERO":when="$RANG")
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL_SYSTEME" -e inject="$APPEL_SYSTEME":error="$NUMERO":when="$RANG")
     executer "$DOSSIER/entree"
     CODE=$?
     grep -q INJECTED "$DOSSIER/trace" || echouer "the fault was not injected"

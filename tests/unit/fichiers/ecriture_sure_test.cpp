@@ -14,7 +14,8 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/fichiers/ecriture_sure.h"
-#include "core_logic/fichiers/lien.h"
+#include "core_logic/fichiers/chargement.h"
+#include "core_logic/fichiers/emplacement.h"
 #include "core_logic/fichiers/temporaires.h"
 #include "core_logic/responsable/responsable.h"
 #include "support/donnees.h"
@@ -87,18 +88,19 @@ TEST_P(Proprietaire, FichierRemplaceGardeProprietaireGroupeEtDroits) {
     struct stat info = etat_de("donnee/client.txt");
     EXPECT_EQ(info.st_uid, cas.uid);
     EXPECT_EQ(info.st_gid, cas.gid);
-    EXPECT_EQ(info.st_mode & 07777, cas.mode);
+    EXPECT_EQ(info.st_mode & 07777, cas.mode & 0777);
     EXPECT_EQ(lire("donnee/client.txt.bak"), ANCIEN);
 }
 
-// The set-id bits are cleared by a change of owner: they survive only if set after it.
+// A data file is never a program: set-id and sticky bits are not carried over.
 INSTANTIATE_TEST_SUITE_P(Cas, Proprietaire,
                          ::testing::Values(CasProprietaire{"autre_utilisateur", PERSONNE,
                                                            PERSONNE, 0640},
                                            CasProprietaire{"groupe_seul_autre", 0, PERSONNE,
                                                            0660},
                                            CasProprietaire{"bits_set_id", PERSONNE, PERSONNE,
-                                                           06750}),
+                                                           06750},
+                                           CasProprietaire{"bits_set_id_de_root", 0, 0, 07755}),
                          [](const auto& essai) { return std::string(essai.param.nom); });
 
 TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
@@ -109,17 +111,18 @@ TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
     ecrire("donnee/modele", ANCIEN);
     ASSERT_EQ(::chown("donnee/modele", PERSONNE, PERSONNE), 0);
     ASSERT_EQ(::chmod("donnee/modele", 0664), 0);
-    struct stat modele = etat_de("donnee/modele");
+    ecrire("donnee/modele.bak", "ancienne sauvegarde");
     mode_t ancien_masque = ::umask(022);
-    EcritureSure copie("donnee/copie", 0600);
-    EXPECT_TRUE(copie.adopter_attributs(modele));
-    EXPECT_TRUE(copie.ecrire(ANCIEN));
-    EXPECT_TRUE(copie.valider());
+    FichierLu modele("donnee/modele");
+    ASSERT_TRUE(modele.ouvert());
+    EXPECT_EQ(copier_en_sauvegarde(modele.lieu(), modele.fichier()), 0);
     ::umask(ancien_masque);
-    struct stat info = etat_de("donnee/copie");
+    EXPECT_EQ(lire("donnee/modele.bak"), ANCIEN);
+    struct stat info = etat_de("donnee/modele.bak");
     EXPECT_EQ(info.st_uid, PERSONNE);
     EXPECT_EQ(info.st_gid, PERSONNE);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"modele", "modele.bak"}));
 }
 
 TEST_F(EcritureSureTest, ChangementDeProprietaireRefuseNEmpechePasLaSauvegarde) {
@@ -282,11 +285,18 @@ TEST_F(EcritureSureTest, LienVersUnDossierAbsentEchoueCommeUnDossierAbsent) {
 struct CasNom {
     std::string nom;
     bool reconnu;
-    pid_t pid;
+    std::int64_t pid;
 };
 
 TEST(NomsTemporaires, SeulLeMotifExactEstReconnu) {
     const CasNom cas[] = {
+        {"client.txt.tmp-1234-0123456789abcdef", true, 1234},
+        {"client.txt.bak.tmp-9-ffffffffffffffff", true, 9},
+        {"client.txt.tmp-1234-0123456789abcde", false, 0},    // one digit short
+        {"client.txt.tmp-1234-0123456789abcdef0", false, 0},  // one too many
+        {"client.txt.tmp-1234-0123456789ABCDEF", false, 0},
+        {"client.txt.tmp-1234-0123456789abcdeg", false, 0},
+        // Names of earlier versions, an attempt number in place of the random part.
         {"client.txt.tmp-1234-0", true, 1234},
         {"client.txt.tmp-1234-99", true, 1234},
         {"client.txt.bak.tmp-77-5", true, 77},
@@ -312,18 +322,21 @@ TEST(NomsTemporaires, SeulLeMotifExactEstReconnu) {
         {"articles.txt.tmp-1234-0", false, 0},
     };
     for (const CasNom& c : cas) {
-        pid_t pid = 0;
+        std::int64_t pid = 0;
         EXPECT_EQ(est_temporaire_de(c.nom, "client.txt", pid), c.reconnu) << c.nom;
         if (c.reconnu) {
             EXPECT_EQ(pid, c.pid) << c.nom;
         }
     }
-    // The names a save makes are the ones recognised.
+    // The names a save makes are the ones recognised, and never the same twice.
     char nom[64];
-    ASSERT_TRUE(nommer_temporaire(nom, "client.txt", 4321, ESSAIS_NOM_TEMPORAIRE - 1));
-    pid_t pid = 0;
+    char autre[64];
+    ASSERT_TRUE(nommer_temporaire(nom, "client.txt", 4321, nombre_imprevisible()));
+    ASSERT_TRUE(nommer_temporaire(autre, "client.txt", 4321, nombre_imprevisible()));
+    std::int64_t pid = 0;
     EXPECT_TRUE(est_temporaire_de(nom, "client.txt", pid));
     EXPECT_EQ(pid, 4321);
+    EXPECT_STRNE(nom, autre);
 }
 
 TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core_logic/client/client.h"
+#include "core_logic/fichiers/chargement.h"
 #include "core_logic/responsable/responsable.h"
 #include "support/donnees.h"
 
@@ -182,13 +183,47 @@ TEST_F(Fichiers, FichierAbsentOuDossier) {
 }
 
 TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
-    // Reading address 0 of one's own memory fails with EIO: a read error, not the end.
-    fs::create_symlink("/proc/self/mem", "donnee/articles.txt");
+    // Reading address 0 of one's own memory fails with EIO: a read error, not the end. The
+    // file says it is empty, so it is opened by hand with a size to read.
+    FichierOuvert memoire;
+    memoire.fichier.reprendre(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(memoire.fichier.ouvert());
+    memoire.taille = 4096;
+    std::int32_t ref = 0;
+    auto lire = [&](Flux& flux) { return lire_entier(flux, ref) == Lecture::Ok; };
+    auto ranger = [](std::int32_t) {};
+    ReleveChargement releve;
+    int erreur = 0;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(charger(a_), 0);
+    EXPECT_EQ(relever_fichier(memoire, CAPACITE, lire, ranger, releve, "donnee/articles.txt",
+                              erreur),
+              0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Attention : donnee/articles.txt ligne 1 illisible, la suite du fichier est "
               "ignorée.\n");
+    EXPECT_EQ(erreur, EIO);
+}
+
+TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
+    // Whoever appends to the file meanwhile cannot keep the read going.
+    ecrire("donnee/client.txt", "1 1.00 0\n");
+    FichierLu fichier("donnee/client.txt");
+    ASSERT_TRUE(fichier.ouvert());
+    std::ofstream(std::string("donnee/client.txt"), std::ios::app) << "2 2.00 0\n3 3.00 0\n";
+    std::int32_t n = 0, e = 0;
+    float c = 0;
+    std::int32_t lus = 0;
+    auto lire = [&](Flux& flux) {
+        return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
+               lire_entier(flux, e) == Lecture::Ok;
+    };
+    auto ranger = [&](std::int32_t) { ++lus; };
+    ReleveChargement releve;
+    int erreur = 0;
+    EXPECT_EQ(relever_fichier(fichier.fichier(), CAPACITE, lire, ranger, releve, nullptr, erreur),
+              1);
+    EXPECT_EQ(releve.empreinte.taille, 9u);
+    EXPECT_EQ(erreur, 0);
 }
 
 TEST_F(Fichiers, SauvegardeDUneTableVideOuNonChargee) {

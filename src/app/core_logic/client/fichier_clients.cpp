@@ -3,10 +3,8 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/fichiers/chargement.h"
-#include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/fichiers/fusion.h"
-#include "core_logic/fichiers/relecture.h"
-#include "core_logic/fichiers/verrou.h"
+#include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/erreurs/erreurs.h"
 
@@ -14,7 +12,6 @@ namespace boutique {
 
 namespace {
 
-constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/client.txt";
 
 // One record "%d %f %d", read into locals and then stored into a row of some table.
@@ -63,35 +60,36 @@ std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
 std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const float> cagnotte,
                                 Vue<const std::int32_t> etat, std::int32_t nb_clients,
                                 const TableClients& base, const ReleveChargement& releve) {
-    VerrouDossier verrou(DOSSIER);
     TableClients eux;
     Enregistrement lu;
-    Relecture relue(CHEMIN);
-    eux.nb_clients = relue.lire(
-        CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) { lu.ranger(eux.num_client, eux.cagnotte, eux.etat, rang); });
-    const PlanEcriture plan = planifier_ecriture(releve, relue);
-
-    EcritureSure fichier(CHEMIN, 0666);
-    if (plan.fusion) {
-        TableClients nous;
-        nous.nb_clients = std::clamp(nb_clients, 0, CAPACITE);
-        std::copy_n(num_client.begin(), nous.nb_clients, nous.num_client.begin());
-        std::copy_n(cagnotte.begin(), nous.nb_clients, nous.cagnotte.begin());
-        std::copy_n(etat.begin(), nous.nb_clients, nous.etat.begin());
-        FusionClients fusion;
-        fusionner_clients(base, nous, eux, fusion);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_clients); ++i)
-            ecrire_client(fichier, fusion.num_client[i], fusion.cagnotte[i], fusion.etat[i]);
-    } else {
-        const auto nb = static_cast<std::size_t>(std::clamp(nb_clients, 0, CAPACITE));
-        for (std::size_t i = 0; i < nb; ++i)
-            ecrire_client(fichier, num_client[i], cagnotte[i], etat[i]);
-    }
-    int numero = 0;
-    if (!copier_reste(relue, plan.reste, fichier, numero) ||
-        !fichier.valider(Sauvegarde::Gardee)) {
-        signaler_fopen(numero != 0 ? numero : fichier.erreur());
+    auto relire = [&](Relecture& relue) {
+        eux.nb_clients = relue.lire(
+            CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
+            [&](std::int32_t rang) { lu.ranger(eux.num_client, eux.cagnotte, eux.etat, rang); });
+        return 0;
+    };
+    auto ecrire = [&](EcritureSure& fichier, const Relecture& relue) {
+        const PlanEcriture plan = planifier_ecriture(releve, relue);
+        if (plan.fusion) {
+            TableClients nous;
+            nous.nb_clients = std::clamp(nb_clients, 0, CAPACITE);
+            std::copy_n(num_client.begin(), nous.nb_clients, nous.num_client.begin());
+            std::copy_n(cagnotte.begin(), nous.nb_clients, nous.cagnotte.begin());
+            std::copy_n(etat.begin(), nous.nb_clients, nous.etat.begin());
+            FusionClients fusion;
+            fusionner_clients(base, nous, eux, fusion);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_clients); ++i)
+                ecrire_client(fichier, fusion.num_client[i], fusion.cagnotte[i], fusion.etat[i]);
+        } else {
+            const auto nb = static_cast<std::size_t>(std::clamp(nb_clients, 0, CAPACITE));
+            for (std::size_t i = 0; i < nb; ++i)
+                ecrire_client(fichier, num_client[i], cagnotte[i], etat[i]);
+        }
+        return copier_reste(relue, plan.reste, fichier);
+    };
+    if (int numero = sauvegarder(CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
+        numero != 0) {
+        signaler_fopen(numero);
         return -1;
     }
     return 0;

@@ -2,9 +2,10 @@
 // could not be read, and keeping what a later save needs to know about the load.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/fichiers/emplacement.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
 #include "core_logic/erreurs/erreurs.h"
@@ -19,19 +20,22 @@ struct ReleveChargement {
     std::int64_t reste = -1;   // offset of the first record not loaded; -1 when all were
 };
 
-// A data file opened for reading, closed when it goes out of scope.
+// A data file found and opened for reading as the load does it, closed when it goes out
+// of scope.
 class FichierLu {
 public:
     // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
     // is then false and numero() tells why.
     explicit FichierLu(const char* chemin, bool silencieux = false);
 
-    bool ouvert() const { return fichier_.ouvert(); }
-    int fd() const { return fichier_.fd(); }
+    bool ouvert() const { return fichier_.fichier.ouvert(); }
+    const FichierOuvert& fichier() const { return fichier_; }
+    const Emplacement& lieu() const { return lieu_; }
     int numero() const { return numero_; }
 
 private:
-    Descripteur fichier_;
+    Emplacement lieu_;
+    FichierOuvert fichier_;
     int numero_ = 0;
 };
 
@@ -76,19 +80,21 @@ std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire,
     return nb;
 }
 
-// Reads the records of an open file (see lire_enregistrements), then on to the end so
-// that releve covers every byte. Returns the number of rows; en_erreur tells whether a
-// read failed on the way.
+// Reads the records of an open file (see lire_enregistrements), then on to the size it
+// had when opened, so that releve covers every byte. Returns the number of rows; erreur
+// gets the errno of a read that failed on the way, or 0.
 template <class Lire, class Ranger>
-std::int32_t relever_fichier(int fd, std::int32_t capacite, Lire& lire, Ranger& ranger,
-                             ReleveChargement& releve, const char* chemin, bool& en_erreur) {
+std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite, Lire& lire,
+                             Ranger& ranger, ReleveChargement& releve, const char* chemin,
+                             int& erreur) {
     releve = ReleveChargement{};
-    Flux flux(fd);
+    Flux flux(fichier.fichier.fd());
+    flux.borner(fichier.taille);
     flux.suivre(releve.empreinte);
     std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve.reste, chemin);
     flux.epuiser();
     releve.present = true;
-    en_erreur = flux.en_erreur();
+    erreur = flux.en_erreur() ? (flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO) : 0;
     return nb;
 }
 
@@ -101,8 +107,8 @@ std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, 
     FichierLu fichier(chemin);
     if (!fichier.ouvert())
         return -1;
-    bool en_erreur = false;
-    return relever_fichier(fichier.fd(), capacite, lire, ranger, releve, chemin, en_erreur);
+    int erreur = 0;
+    return relever_fichier(fichier.fichier(), capacite, lire, ranger, releve, chemin, erreur);
 }
 
 }  // namespace boutique

@@ -1,29 +1,39 @@
-// Replaces a data file without ever leaving it partial or missing: the new content goes
-// to a temporary file beside it, and only a complete, flushed file is renamed over it.
+// Replaces a data file without ever leaving it partial or missing, and without letting
+// anyone who can write into its folder redirect the replacement: the new content goes to
+// a temporary file of an unforeseeable name beside it, and only a complete, flushed file
+// is renamed over the very file that was read.
 #pragma once
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include "core_logic/fichiers/descripteur.h"
+#include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
 
-// Whether a replacement keeps the version it replaces.
+// Whether a replacement keeps the version it replaces as "<file>.bak".
 enum class Sauvegarde : std::uint8_t { Aucune, Gardee };
+
+// The permission bits of a file made new (less the umask): the data files are shared
+// with the folder's group, the password file is its owner's alone.
+enum class Protection : std::uint8_t { Partagee, Privee };
+
+enum class Validation : std::uint8_t {
+    Faite,
+    Changee,  // the name no longer holds the file that was read: read again and retry
+    Echouee,
+};
 
 class EcritureSure {
 public:
-    // Prepares the replacement of chemin. A new file gets mode_nouveau (less the umask);
-    // a replaced one keeps its permission bits, and its owner and group where the program
-    // may set them. Refuses a file the program may not write. Where chemin is a symbolic
-    // link, the file it leads to is replaced and the link stays. Temporaries of earlier
-    // saves of that file whose process is gone are removed first.
-    EcritureSure(const char* chemin, mode_t mode_nouveau);
+    // Prepares the replacement of the file named in lieu. remplace is that file as opened
+    // for the re-read (its owner, group and permission bits pass to the new one, without
+    // the set-id and sticky bits), or null when there is none yet. Refuses a file the
+    // program may not write. Temporaries of earlier saves whose process is gone are
+    // removed first. lieu and remplace must outlive this object.
+    EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace, Protection protection);
     // Removes the temporary file unless the replacement was made.
     ~EcritureSure();
     EcritureSure(const EcritureSure&) = delete;
@@ -32,14 +42,10 @@ public:
     bool ecrire(std::string_view octets);
     [[gnu::format(printf, 2, 3)]] bool ecrire_format(const char* format, ...);
 
-    // Gives the new file the owner and group of modele where allowed (a refusal is no
-    // error), then its permission bits. False when the bits cannot be set.
-    bool adopter_attributs(const struct stat& modele);
-
-    // Flushes and closes the new file, keeps the old one as "<file>.bak" when asked (the
-    // file replaced: behind a link, beside the link's target), then renames the new one
-    // over it. False on any failure, the old file untouched.
-    bool valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
+    // Flushes and syncs the new file; checks that the name still holds the file read;
+    // keeps that file as "<file>.bak" when asked (the old ".bak" stays until the new one
+    // takes its place); renames the new file over it and syncs the folder.
+    Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
 
     // errno of the first failure (0 while all went well).
     int erreur() const { return erreur_; }
@@ -47,15 +53,22 @@ public:
 private:
     bool vider_tampon();
     bool echouer(int numero);
+    bool adopter_attributs();
+    Validation garder_ancien();
 
-    char cible_[PATH_MAX];  // the file really replaced: the path given, past its links
-    char temporaire_[PATH_MAX];
+    const Emplacement& lieu_;
+    const FichierOuvert* remplace_;
+    char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
     Descripteur fichier_;  // the temporary file
     int erreur_ = 0;
-    bool remplace_existant_ = false;
     bool valide_ = false;
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };
+
+// Makes "<file>.bak" a copy of the file read, for a file system without hard links: a
+// new file with that file's owner, group and bits, renamed over the old backup only once
+// complete. Returns 0 or an errno.
+int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace);
 
 }  // namespace boutique

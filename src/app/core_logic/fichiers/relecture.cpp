@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <string_view>
-#include <unistd.h>
 
 namespace boutique {
 
@@ -15,28 +14,26 @@ PlanEcriture planifier_ecriture(const ReleveChargement& chargement, const Relect
 }
 
 // Streams in blocks: the tail may be far larger than any table.
-bool copier_reste(const Relecture& relue, std::int64_t depuis, EcritureSure& fichier,
-                  int& numero) {
-    if (depuis < 0)
-        return true;
+int copier_reste(const Relecture& relue, std::int64_t depuis, EcritureSure& fichier) {
+    const FichierOuvert* lu = relue.remplace();
+    if (depuis < 0 || lu == nullptr)
+        return 0;
     char bloc[16384];
-    off_t position = static_cast<off_t>(depuis);
-    for (;;) {
-        ssize_t n = ::pread(relue.fd(), bloc, sizeof bloc, position);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            numero = errno;
-            return false;
-        }
+    for (std::int64_t position = depuis; position < lu->taille;) {
+        std::int64_t voulu = lu->taille - position;
+        std::size_t taille = voulu < static_cast<std::int64_t>(sizeof bloc)
+                                 ? static_cast<std::size_t>(voulu)
+                                 : sizeof bloc;
+        long n = lire_bloc(lu->fichier.fd(), bloc, taille, position);
+        if (n < 0)
+            return errno;
         if (n == 0)
-            return true;
-        if (!fichier.ecrire(std::string_view(bloc, static_cast<std::size_t>(n)))) {
-            numero = fichier.erreur();
-            return false;
-        }
+            break;  // cut shorter since: what is left is all there is
+        if (!fichier.ecrire(std::string_view(bloc, static_cast<std::size_t>(n))))
+            return fichier.erreur();
         position += n;
     }
+    return 0;
 }
 
 }  // namespace boutique

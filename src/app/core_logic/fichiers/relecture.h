@@ -1,6 +1,7 @@
-// The data file as it stands when a save begins, read again under the lock: it tells
-// whether another run replaced the file since the load, what that file holds, and which
-// of its bytes no table holds and must be carried over as they are.
+// The data file as it stands when a save begins, read again under the lock through the
+// folder the save resolved: it tells whether another run replaced the file since the
+// load, what that file holds, and which of its bytes no table holds and must be carried
+// over as they are.
 #pragma once
 
 #include <cerrno>
@@ -13,53 +14,68 @@ namespace boutique {
 
 enum class EtatRelu : std::uint8_t {
     Absent,     // no file at all
-    Illisible,  // a file that cannot be opened or read through
+    Illisible,  // a file that cannot be opened or read through: the save must not go on
+    Change,     // the name became something else since it was resolved: start again
     Lu,
 };
 
 class Relecture {
 public:
-    explicit Relecture(const char* chemin) : fichier_(chemin, true) {}
+    explicit Relecture(const Emplacement& lieu) : numero_(ouvrir_en_lecture(lieu, fichier_)) {}
 
-    // Parses the records as a load does, but without a message, and digests every byte.
-    // Returns the number of rows stored (0 unless etat() is Lu).
+    // Parses the records as a load does, but without a message, and digests every byte up
+    // to the size the file had when opened. Returns the number of rows stored (0 unless
+    // etat() is Lu).
     template <class Lire, class Ranger>
     std::int32_t lire(std::int32_t capacite, Lire convertir, Ranger ranger) {
-        if (!fichier_.ouvert()) {
-            etat_ = fichier_.numero() == ENOENT ? EtatRelu::Absent : EtatRelu::Illisible;
+        garder_sans_lire();
+        if (numero_ != 0)
+            return 0;
+        std::int32_t nb = relever_fichier(fichier_, capacite, convertir, ranger, releve_,
+                                          nullptr, numero_);
+        if (numero_ != 0) {
+            etat_ = EtatRelu::Illisible;
             return 0;
         }
-        bool en_erreur = false;
-        std::int32_t nb =
-            relever_fichier(fichier_.fd(), capacite, convertir, ranger, releve_, nullptr, en_erreur);
-        etat_ = en_erreur ? EtatRelu::Illisible : EtatRelu::Lu;
-        return etat_ == EtatRelu::Lu ? nb : 0;
+        etat_ = EtatRelu::Lu;
+        return nb;
+    }
+
+    // Takes the file as opened, without reading it: for a file read by other means.
+    void garder_sans_lire() {
+        etat_ = numero_ == 0        ? EtatRelu::Lu
+                : numero_ == ENOENT ? EtatRelu::Absent
+                : numero_ == ELOOP  ? EtatRelu::Change
+                                    : EtatRelu::Illisible;
     }
 
     EtatRelu etat() const { return etat_; }
+    // Why the file could not be read (0 when it was).
+    int numero() const { return numero_; }
     const ReleveChargement& releve() const { return releve_; }
-    int fd() const { return fichier_.fd(); }
+    // The file the save replaces, or null when there is none.
+    const FichierOuvert* remplace() const { return etat_ == EtatRelu::Lu ? &fichier_ : nullptr; }
 
 private:
-    FichierLu fichier_;
+    FichierOuvert fichier_;
+    int numero_;
     EtatRelu etat_ = EtatRelu::Absent;
     ReleveChargement releve_{};
 };
 
 // What a save writes: its own rows or the merge with the file as it stands, then the
-// bytes of that file from offset reste to its end (none when reste is negative).
+// bytes of that file from offset reste to the size it had (none when reste is negative).
 struct PlanEcriture {
     bool fusion;
     std::int64_t reste;
 };
 
 // Unchanged since the load: the session's rows and the tail the load left. Changed:
-// the merge and the new file's tail. Missing or unreadable: the session's rows alone.
+// the merge and the new file's tail. Missing: the session's rows alone.
 PlanEcriture planifier_ecriture(const ReleveChargement& chargement, const Relecture& relue);
 
-// Appends the bytes of relue's file from depuis to its end. On a read failure gives
-// false with numero set; the save must then not replace the file.
-bool copier_reste(const Relecture& relue, std::int64_t depuis, EcritureSure& fichier,
-                  int& numero);
+// Appends the bytes of relue's file from depuis to the size it had when opened. Returns
+// 0, or the errno of a failure; the save must then not replace the file.
+int copier_reste(const Relecture& relue, std::int64_t depuis, EcritureSure& fichier);
 
 }  // namespace boutique

@@ -1,30 +1,41 @@
-// The temporary files of a save, "<file>.tmp-PID-N", and the removal of those that a save
-// killed on the way left behind.
+// The temporary files of a save, "<file>.tmp-PID-RANDOM", and the removal of those that a
+// save killed on the way left behind.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
-#include <sys/types.h>
+
+#include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
 
 // The backup of a data file is named after it with this suffix; a backup made by copy
-// has temporaries of its own.
+// or by a new link has temporaries of its own.
 inline constexpr std::string_view SUFFIXE_SAUVEGARDE = ".bak";
 
-// Names tried in turn for one file by one process (N from 0 below this).
+// Names tried in turn for one temporary before the save gives up.
 inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 
-// Writes the temporary name of chemin for process pid and attempt essai into nom.
-// False when it does not fit.
-bool nommer_temporaire(std::span<char> nom, const char* chemin, pid_t pid, int essai);
+// Writes the temporary name of fichier for process pid into nom, ending in the 16 hex
+// digits of aleatoire so that nobody can make the name beforehand. False when it does
+// not fit.
+bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
+                       std::uint64_t aleatoire);
 
 // True when nom is exactly the name of a temporary of the file named fichier (in the same
-// folder), or of its ".bak"; pid is then the process that made it.
-bool est_temporaire_de(std::string_view nom, std::string_view fichier, pid_t& pid);
+// folder), or of its ".bak"; pid is then the process that made it. Names of earlier
+// versions (an attempt number below 100 in place of the random part) are recognised too.
+bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int64_t& pid);
 
-// Removes, in chemin's folder, the temporaries of chemin and of its ".bak" whose process
-// is gone. Leaves everything else, and stays silent when the folder cannot be read.
-void supprimer_temporaires_abandonnes(const char* chemin);
+// 64 bits that another user cannot foresee.
+std::uint64_t nombre_imprevisible();
+
+// This run's process id, as temporaries name it.
+std::int64_t processus_courant();
+
+// Removes, in the folder of lieu, the temporaries of its file and of its ".bak" whose
+// process is gone. Leaves everything else, and stays silent when the folder cannot be read.
+void supprimer_temporaires_abandonnes(const Emplacement& lieu);
 
 }  // namespace boutique

@@ -1,21 +1,27 @@
-// An exclusive lock on a data folder for the length of one save, so two runs never
-// rewrite the same file at once. No lock file: the folder itself is locked.
+// An exclusive lock on the folder that really holds a data file, for the length of one
+// save, so two runs never rewrite the same file at once. No lock file: the folder itself
+// is locked, and the lock dies with the run.
 #pragma once
 
 #include "core_logic/fichiers/descripteur.h"
+#include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
 
+// How long a save waits quietly before it says that it waits.
+inline constexpr int ATTENTE_SILENCIEUSE_MS = 1000;
+
 class VerrouDossier {
 public:
-    // Waits for the lock. Where the folder cannot be opened or locked (a file system
-    // without locks), holds nothing and the save goes on unguarded.
-    explicit VerrouDossier(const char* dossier);
+    // Waits for the lock, saying so on standard error once it has waited a while: giving
+    // up would lose the session's work. Where the folder cannot be locked (a file system
+    // without locks), says so, holds nothing and the save goes on unguarded.
+    explicit VerrouDossier(const Emplacement& lieu);
 
     bool tenu() const { return dossier_.ouvert(); }
 
 private:
-    // Closing the only descriptor of the open folder releases the lock.
+    // Closing the only descriptor of this open folder releases the lock.
     Descripteur dossier_;
 };
 

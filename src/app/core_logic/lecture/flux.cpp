@@ -1,5 +1,6 @@
 #include "core_logic/lecture/flux.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core_logic/lecture/lecture_systeme.h"
@@ -29,12 +30,20 @@ bool Flux::remplir(std::size_t voulu) {
         }
         if (avant_lecture_ != nullptr)
             avant_lecture_(contexte_);
-        std::int64_t n = lire_descripteur(fd_, tampon_.data() + reste, tampon_.size() - reste);
+        std::size_t place = tampon_.size() - reste;
+        if (restant_ >= 0 && static_cast<std::uint64_t>(restant_) < place)
+            place = static_cast<std::size_t>(restant_);
+        std::int64_t n = 0;
+        if (place > 0)
+            n = lire_descripteur(fd_, tampon_.data() + reste, place);
+        if (n > 0 && restant_ >= 0)
+            restant_ -= n;
         if (n <= 0) {
             // A terminal may give more after an end-of-file keystroke, but the program
             // treats the first end as final so no read loop can spin on it.
             termine_ = true;
             erreur_ = n < 0;
+            numero_erreur_ = n < 0 ? errno : 0;
             return static_cast<std::size_t>(fin_ - debut_) >= voulu;
         }
         if (empreinte_ != nullptr)

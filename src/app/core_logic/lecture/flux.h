@@ -46,6 +46,10 @@ public:
     // Reads and drops the rest of the input.
     void epuiser();
 
+    // Reads no more than octets bytes from the descriptor: a file that grows meanwhile is
+    // not followed to its end.
+    void borner(std::int64_t octets) { restant_ = octets; }
+
     // Every byte read from now on also goes into empreinte, which must outlive the stream.
     void suivre(Empreinte& empreinte) { empreinte_ = &empreinte; }
 
@@ -55,6 +59,8 @@ public:
     std::int64_t position() const { return position_; }
     // True when a read failed for another reason than the end (EIO and the like).
     bool en_erreur() const { return erreur_; }
+    // The errno of that failure.
+    int numero_erreur() const { return numero_erreur_; }
 
 private:
     bool remplir(std::size_t voulu);
@@ -65,8 +71,10 @@ private:
     int fd_;
     bool termine_ = false;
     bool erreur_ = false;
+    int numero_erreur_ = 0;
     std::int64_t ligne_ = 1;
     std::int64_t position_ = 0;
+    std::int64_t restant_ = -1;  // bytes the descriptor may still give; -1: no bound
     Empreinte* empreinte_ = nullptr;
     void (*avant_lecture_)(void*);
     void* contexte_;

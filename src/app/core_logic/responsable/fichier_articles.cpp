@@ -2,10 +2,8 @@
 #include <algorithm>
 
 #include "core_logic/fichiers/chargement.h"
-#include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/fichiers/fusion.h"
-#include "core_logic/fichiers/relecture.h"
-#include "core_logic/fichiers/verrou.h"
+#include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/responsable/responsable.h"
 #include "core_logic/erreurs/erreurs.h"
@@ -14,7 +12,6 @@ namespace boutique {
 
 namespace {
 
-constexpr const char* DOSSIER = "donnee";
 constexpr const char* CHEMIN = "donnee/articles.txt";
 
 // One record "%d %f %f %f", read into locals and then stored into a row of some table.
@@ -67,36 +64,36 @@ std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poi
                                Vue<const float> volume, Vue<const float> prix,
                                std::int32_t nb_articles, const TableArticles& base,
                                const ReleveChargement& releve) {
-    VerrouDossier verrou(DOSSIER);
     TableArticles eux;
     Enregistrement lu;
-    Relecture relue(CHEMIN);
-    eux.nb_articles = relue.lire(
-        CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) { lu.ranger(eux.ref, eux.poids, eux.volume, eux.prix, rang); });
-    const PlanEcriture plan = planifier_ecriture(releve, relue);
-
-    EcritureSure fichier(CHEMIN, 0666);
-    if (plan.fusion) {
-        TableArticles nous;
-        nous.nb_articles = std::clamp(nb_articles, 0, CAPACITE);
-        std::copy_n(ref.begin(), nous.nb_articles, nous.ref.begin());
-        std::copy_n(poids.begin(), nous.nb_articles, nous.poids.begin());
-        std::copy_n(volume.begin(), nous.nb_articles, nous.volume.begin());
-        std::copy_n(prix.begin(), nous.nb_articles, nous.prix.begin());
-        FusionArticles fusion;
-        fusionner_articles(base, nous, eux, fusion);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_articles); ++i)
-            ecrire_article(fichier, fusion.ref[i], fusion.poids[i], fusion.volume[i],
-                           fusion.prix[i]);
-    } else {
-        const auto nb = static_cast<std::size_t>(std::clamp(nb_articles, 0, CAPACITE));
-        for (std::size_t i = 0; i < nb; ++i)
-            ecrire_article(fichier, ref[i], poids[i], volume[i], prix[i]);
-    }
-    int numero = 0;
-    if (!copier_reste(relue, plan.reste, fichier, numero) ||
-        !fichier.valider(Sauvegarde::Gardee)) {
+    auto relire = [&](Relecture& relue) {
+        eux.nb_articles = relue.lire(
+            CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
+            [&](std::int32_t rang) { lu.ranger(eux.ref, eux.poids, eux.volume, eux.prix, rang); });
+        return 0;
+    };
+    auto ecrire = [&](EcritureSure& fichier, const Relecture& relue) {
+        const PlanEcriture plan = planifier_ecriture(releve, relue);
+        if (plan.fusion) {
+            TableArticles nous;
+            nous.nb_articles = std::clamp(nb_articles, 0, CAPACITE);
+            std::copy_n(ref.begin(), nous.nb_articles, nous.ref.begin());
+            std::copy_n(poids.begin(), nous.nb_articles, nous.poids.begin());
+            std::copy_n(volume.begin(), nous.nb_articles, nous.volume.begin());
+            std::copy_n(prix.begin(), nous.nb_articles, nous.prix.begin());
+            FusionArticles fusion;
+            fusionner_articles(base, nous, eux, fusion);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_articles); ++i)
+                ecrire_article(fichier, fusion.ref[i], fusion.poids[i], fusion.volume[i],
+                               fusion.prix[i]);
+        } else {
+            const auto nb = static_cast<std::size_t>(std::clamp(nb_articles, 0, CAPACITE));
+            for (std::size_t i = 0; i < nb; ++i)
+                ecrire_article(fichier, ref[i], poids[i], volume[i], prix[i]);
+        }
+        return copier_reste(relue, plan.reste, fichier);
+    };
+    if (sauvegarder(CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire) != 0) {
         ecrire_erreur("\n Problème ouverture ficher\n");
         return -1;
     }

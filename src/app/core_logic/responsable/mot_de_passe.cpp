@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <fcntl.h>
+#include <cerrno>
 #include <string_view>
 
-#include "core_logic/fichiers/descripteur.h"
-#include "core_logic/fichiers/ecriture_sure.h"
+#include "core_logic/fichiers/chargement.h"
+#include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
 #include "core_logic/erreurs/erreurs.h"
@@ -17,7 +17,7 @@ namespace boutique {
 namespace {
 
 constexpr const char* CHEMIN_MDP = "donnee/mdp.txt";
-constexpr mode_t MODE_NOUVEAU_MDP = 0600;
+constexpr const char* DOSSIER_DONNEE = "donnee/.";
 constexpr std::int64_t LETTRES = 26;
 
 char decaler(char octet, char base, std::int32_t decalage) {
@@ -25,6 +25,24 @@ char decaler(char octet, char base, std::int32_t decalage) {
     // negative shift may leave the letters for the codes just below base.
     std::int64_t r = (static_cast<std::int64_t>(octet - base) + decalage) % LETTRES;
     return static_cast<char>(base + r);
+}
+
+// The password file counts only when it belongs to the owner of donnee/: a member of
+// the folder's group may write there, but must not choose the manager's password.
+int verifier_proprietaire(const FichierOuvert& fichier) {
+    Emplacement donnee;
+    std::int64_t proprietaire = 0;
+    if (int numero = localiser(DOSSIER_DONNEE, donnee); numero != 0)
+        return numero;
+    if (int numero = proprietaire_du_dossier(donnee, proprietaire); numero != 0)
+        return numero;
+    if (fichier.proprietaire == proprietaire)
+        return 0;
+    ecrire_erreur("%s appartient à l'utilisateur %lld et non au propriétaire de donnee "
+                  "(utilisateur %lld) : il n'est pas utilisé.\n",
+                  CHEMIN_MDP, static_cast<long long>(fichier.proprietaire),
+                  static_cast<long long>(proprietaire));
+    return EACCES;
 }
 
 bool memes_octets(std::span<const char> a, std::span<const char> b) {
@@ -50,10 +68,11 @@ std::int32_t decodageMDP(std::span<char> mot) {
     std::size_t longueur = 0;
     std::int32_t decalage = 0;
     {
-        Descripteur fichier(::open(CHEMIN_MDP, O_RDONLY | O_CLOEXEC));
-        if (!fichier.ouvert())
+        FichierLu fichier(CHEMIN_MDP, true);
+        if (!fichier.ouvert() || verifier_proprietaire(fichier.fichier()) != 0)
             return MDP_FICHIER_ABSENT;
-        Flux flux(fichier.fd());
+        Flux flux(fichier.fichier().fichier.fd());
+        flux.borner(fichier.fichier().taille);
         if (lire_mot(flux, stocke, longueur) != Lecture::Ok ||
             lire_entier(flux, decalage) != Lecture::Ok || flux.en_erreur())
             return MDP_FICHIER_ABSENT;
@@ -74,15 +93,25 @@ std::int32_t verifModifMDP(std::span<char> nouveau, std::span<const char> confir
     return enregistrerMotDePasse(nouveau, decalage);
 }
 
+// Written like the data files: through the folder resolved once, under its lock, over
+// the very file checked. No backup: the old password must not linger.
 std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage) {
-    EcritureSure fichier(CHEMIN_MDP, MODE_NOUVEAU_MDP);
-    bool ok = fichier.erreur() == 0;
-    if (ok) {
-        chiffrementCesar(mot, decalage);
-        ok = fichier.ecrire(std::string_view(mot.data(), mot.size())) &&
-             fichier.ecrire_format(" %d", decalage) && fichier.valider();
-    }
-    if (!ok) {
+    auto relire = [](Relecture& relue) {
+        relue.garder_sans_lire();
+        return relue.remplace() != nullptr ? verifier_proprietaire(*relue.remplace()) : 0;
+    };
+    bool chiffre = false;
+    auto ecrire = [&](EcritureSure& fichier, const Relecture&) {
+        if (fichier.erreur() != 0)
+            return fichier.erreur();
+        if (!chiffre)
+            chiffrementCesar(mot, decalage);
+        chiffre = true;
+        fichier.ecrire(std::string_view(mot.data(), mot.size()));
+        fichier.ecrire_format(" %d", decalage);
+        return 0;
+    };
+    if (sauvegarder(CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire) != 0) {
         ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
         return -1;
     }

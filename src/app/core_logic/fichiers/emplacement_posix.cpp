@@ -1,0 +1,274 @@
+#include "core_logic/fichiers/emplacement.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_logic/erreurs/erreurs.h"
+
+namespace boutique {
+
+namespace {
+
+// A link met on the way, judged once what it leads to is reached: that is when the path
+// still to walk is back to what followed the link.
+struct LienVu {
+    std::int64_t proprietaire;
+    std::size_t suite;  // length of the path that followed it
+    bool juge;
+    char chemin[512];  // for the message only: cut when longer
+};
+
+class Marche {
+public:
+    explicit Marche(Emplacement& lieu) : lieu_(lieu) {}
+
+    int localiser(const char* chemin);
+
+private:
+    int entrer(std::string_view composant, std::string_view suite);
+    int suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
+                    std::int64_t proprietaire);
+    int juger(std::int64_t proprietaire);
+    int juger_dossier();
+    void prendre_reste(std::string_view suite);
+
+    Emplacement& lieu_;
+    char reste_[LONGUEUR_CHEMIN_MAX] = {};  // the path still to walk, no leading '/'
+    char vu_[LONGUEUR_CHEMIN_MAX] = {};     // the path walked so far, to name a link
+    LienVu liens_[SAUTS_LIEN_MAX];
+    int nb_liens_ = 0;
+};
+
+// Appends texte to a fixed buffer; false when it does not fit.
+bool ajouter(char* tampon, std::size_t capacite, std::string_view texte) {
+    std::size_t n = std::strlen(tampon);
+    if (n + texte.size() >= capacite)
+        return false;
+    std::memcpy(tampon + n, texte.data(), texte.size());
+    tampon[n + texte.size()] = '\0';
+    return true;
+}
+
+std::string_view sans_barres(std::string_view texte) {
+    while (texte.starts_with('/'))
+        texte.remove_prefix(1);
+    return texte;
+}
+
+void Marche::prendre_reste(std::string_view suite) {
+    char copie[LONGUEUR_CHEMIN_MAX] = {};
+    ajouter(copie, sizeof copie, sans_barres(suite));
+    std::memcpy(reste_, copie, sizeof copie);
+}
+
+// Every link whose target has been walked through leads to what stands here.
+int Marche::juger(std::int64_t proprietaire) {
+    const auto moi = static_cast<std::int64_t>(::geteuid());
+    const std::size_t longueur = std::strlen(reste_);
+    for (int i = 0; i < nb_liens_; ++i) {
+        LienVu& lien = liens_[i];
+        if (lien.juge || lien.suite < longueur)
+            continue;
+        lien.juge = true;
+        if (lien.proprietaire != moi && lien.proprietaire != proprietaire) {
+            ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à "
+                          "vous ni au propriétaire de sa cible.\n",
+                          lien.chemin, static_cast<long long>(lien.proprietaire));
+            return EACCES;
+        }
+    }
+    return 0;
+}
+
+int Marche::juger_dossier() {
+    std::int64_t proprietaire = 0;
+    if (int numero = proprietaire_du_dossier(lieu_, proprietaire); numero != 0)
+        return numero;
+    return juger(proprietaire);
+}
+
+int Marche::entrer(std::string_view composant, std::string_view suite) {
+    char nom[LONGUEUR_NOM_MAX + 1] = {};
+    std::memcpy(nom, composant.data(), composant.size());
+    int suivant = ::openat(lieu_.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (suivant < 0)
+        return errno;
+    lieu_.dossier.reprendre(suivant);
+    if (!ajouter(vu_, sizeof vu_, composant) || !ajouter(vu_, sizeof vu_, "/"))
+        return ENAMETOOLONG;
+    prendre_reste(suite);
+    return juger_dossier();
+}
+
+int Marche::suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
+                        std::int64_t proprietaire) {
+    if (nb_liens_ == SAUTS_LIEN_MAX)
+        return ELOOP;
+    LienVu& lien = liens_[nb_liens_++];
+    lien.proprietaire = proprietaire;
+    lien.juge = false;
+    std::snprintf(lien.chemin, sizeof lien.chemin, "%s%.*s", vu_,
+                  static_cast<int>(composant.size()), composant.data());
+    char cible[LONGUEUR_CHEMIN_MAX];
+    ssize_t lu = ::readlinkat(lieu_.dossier.fd(), nom, cible, sizeof cible);
+    if (lu < 0)
+        return errno;
+    if (lu == 0)
+        return ENOENT;
+    if (static_cast<std::size_t>(lu) >= sizeof cible)
+        return ENAMETOOLONG;
+    cible[lu] = '\0';
+    suite = sans_barres(suite);
+    lien.suite = suite.size();
+    if (cible[0] == '/') {
+        lieu_.dossier.reprendre(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!lieu_.dossier.ouvert())
+            return errno;
+        std::snprintf(vu_, sizeof vu_, "/");
+    }
+    char nouveau[LONGUEUR_CHEMIN_MAX] = {};
+    if (!ajouter(nouveau, sizeof nouveau, sans_barres(cible)) ||
+        (!suite.empty() &&
+         (!ajouter(nouveau, sizeof nouveau, "/") || !ajouter(nouveau, sizeof nouveau, suite))))
+        return ENAMETOOLONG;
+    std::memcpy(reste_, nouveau, sizeof nouveau);
+    // A link to "/" or to its own folder leads there at once.
+    return juger_dossier();
+}
+
+// Walks the path one name at a time through folder descriptors: a link is read, never
+// followed by the kernel, so what is judged is what is used.
+int Marche::localiser(const char* chemin) {
+    std::snprintf(lieu_.chemin, sizeof lieu_.chemin, "%s", chemin);
+    lieu_.nom[0] = '\0';
+    const bool absolu = chemin[0] == '/';
+    lieu_.dossier.reprendre(::open(absolu ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lieu_.dossier.ouvert())
+        return errno;
+    if (absolu)
+        ajouter(vu_, sizeof vu_, "/");
+    if (!ajouter(reste_, sizeof reste_, sans_barres(chemin)))
+        return ENAMETOOLONG;
+    for (;;) {
+        std::string_view texte(reste_);
+        std::size_t barre = texte.find('/');
+        std::string_view composant = texte.substr(0, barre);
+        std::string_view suite = barre == std::string_view::npos ? "" : sans_barres(texte.substr(barre));
+        if (composant.empty()) {
+            // The path ends on a folder: the file is that folder itself.
+            std::snprintf(lieu_.nom, sizeof lieu_.nom, ".");
+            return juger_dossier();
+        }
+        if (composant == "." && !suite.empty()) {
+            prendre_reste(suite);
+            if (int numero = juger_dossier(); numero != 0)
+                return numero;
+            continue;
+        }
+        if (composant.size() > LONGUEUR_NOM_MAX)
+            return ENAMETOOLONG;
+        char nom[LONGUEUR_NOM_MAX + 1] = {};
+        std::memcpy(nom, composant.data(), composant.size());
+        struct stat info {};
+        if (::fstatat(lieu_.dossier.fd(), nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !suite.empty())
+                return errno;
+            // A file still to be made: judged by the folder it would be made in.
+            std::memcpy(lieu_.nom, nom, sizeof nom);
+            reste_[0] = '\0';
+            return juger_dossier();
+        }
+        int numero = 0;
+        if (S_ISLNK(info.st_mode)) {
+            numero = suivre_lien(nom, composant, suite, info.st_uid);
+        } else if (suite.empty()) {
+            std::memcpy(lieu_.nom, nom, sizeof nom);
+            reste_[0] = '\0';
+            return juger(info.st_uid);
+        } else {
+            numero = entrer(composant, suite);
+        }
+        if (numero != 0)
+            return numero;
+    }
+}
+
+}  // namespace
+
+int localiser(const char* chemin, Emplacement& lieu) {
+    Marche marche(lieu);
+    return marche.localiser(chemin);
+}
+
+int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
+    struct stat info {};
+    if (::fstatat(lieu.dossier.fd(), lieu.nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    // Checked before the open too: opening a device may act on it.
+    auto refuser = [&](const struct stat& vu) {
+        if (S_ISLNK(vu.st_mode))
+            return ELOOP;
+        if (S_ISDIR(vu.st_mode))
+            return EISDIR;
+        if (!S_ISREG(vu.st_mode)) {
+            ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n",
+                          lieu.chemin);
+            return EACCES;
+        }
+        return 0;
+    };
+    if (int numero = refuser(info); numero != 0)
+        return numero;
+    ouvert.fichier.reprendre(::openat(lieu.dossier.fd(), lieu.nom,
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!ouvert.fichier.ouvert())
+        return errno;
+    if (::fstat(ouvert.fichier.fd(), &info) != 0)
+        return errno;
+    if (int numero = refuser(info); numero != 0) {
+        ouvert.fichier.fermer();
+        return numero;
+    }
+    ouvert.taille = info.st_size;
+    ouvert.identite = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    ouvert.proprietaire = info.st_uid;
+    return 0;
+}
+
+int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire) {
+    struct stat info {};
+    if (::fstat(lieu.dossier.fd(), &info) != 0)
+        return errno;
+    proprietaire = info.st_uid;
+    return 0;
+}
+
+long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) {
+    for (;;) {
+        ssize_t n = position < 0 ? ::read(fd, octets, taille)
+                                 : ::pread(fd, octets, taille, static_cast<off_t>(position));
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+int ecrire_bloc(int fd, const char* octets, std::size_t taille) {
+    std::size_t fait = 0;
+    while (fait < taille) {
+        ssize_t n = ::write(fd, octets + fait, taille - fait);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        fait += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace boutique

@@ -1,0 +1,77 @@
+#include "core_logic/fichiers/temporaires.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_logic/fichiers/descripteur.h"
+
+namespace boutique {
+
+namespace {
+
+// Removes nom from the folder if it is a regular file whose process is gone.
+void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
+    // A process of another user answers EPERM: still alive.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        return;
+    struct stat info {};
+    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return;
+    ::unlinkat(dossier, nom, 0);
+}
+
+}  // namespace
+
+std::uint64_t nombre_imprevisible() {
+    std::uint64_t nombre = 0;
+    auto* octets = reinterpret_cast<unsigned char*>(&nombre);
+    std::size_t lus = 0;
+    while (lus < sizeof nombre) {
+        ssize_t n = ::getrandom(octets + lus, sizeof nombre - lus, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lus += static_cast<std::size_t>(n);
+    }
+    // Without the kernel's generator the name is still new: the exclusive create and its
+    // retries keep a planted file from being used.
+    if (lus < sizeof nombre) {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        nombre ^= static_cast<std::uint64_t>(t.tv_nsec) * 0x9e3779b97f4a7c15ull ^
+                  static_cast<std::uint64_t>(t.tv_sec);
+    }
+    return nombre;
+}
+
+std::int64_t processus_courant() { return ::getpid(); }
+
+// Lists the folder with getdents64 into a buffer on the stack: opendir would allocate.
+void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
+    // A descriptor of its own: listing moves its offset.
+    Descripteur dossier(::openat(lieu.dossier.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dossier.ouvert())
+        return;
+    alignas(struct dirent64) char bloc[4096];
+    for (;;) {
+        ssize_t lu = ::getdents64(dossier.fd(), bloc, sizeof bloc);
+        if (lu <= 0)
+            break;
+        for (ssize_t place = 0; place < lu;) {
+            const auto* entree = reinterpret_cast<const struct dirent64*>(bloc + place);
+            place += entree->d_reclen;
+            std::int64_t pid = 0;
+            if (est_temporaire_de(entree->d_name, lieu.nom, pid))
+                supprimer_si_abandonne(dossier.fd(), entree->d_name, pid);
+        }
+    }
+}
+
+}  // namespace boutique
