@@ -1,9 +1,12 @@
 # The Windows build's tests: the unit tests of the logic, run under wine. Left out here:
 # what tests POSIX by nature. The transcripts and the side-by-side runs drive boutique.exe
 # from the Linux build's harnesses instead (tests/windows/sous_wine.sh).
+# A pseudo-terminal's termios modes and the signals of a POSIX terminal.
+list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX "/unit/saisie/echo_coupe_test\\.cpp$")
+# Descriptors told open by fcntl; owners, groups and modes passed on; links judged by their
+# owner; dead runs made by fork. fichiers_windows_test.cpp has the Windows side.
 list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX
-     # a pseudo-terminal's termios modes and the signals of a POSIX terminal
-     "/unit/saisie/echo_coupe_test\\.cpp$")
+     "/unit/fichiers/(descripteur|ecriture_sure|emplacement)_test\\.cpp$")
 # Families that need POSIX to run at all: fork and pseudo-terminals (pty, concurrence,
 # e2e, stress), strace (fautes, ecritures_sortie), install trees and man (installation);
 # montants compares with the GNU C library's printf.
