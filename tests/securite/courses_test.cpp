@@ -1,0 +1,170 @@
+// Races another user runs against a save: a watcher of the folder (inotify) swaps a name
+// at the moment the save has just read the file again.
+#include "outils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace boutique::securite {
+namespace {
+
+// Slow enough to read again that the watcher's swap comes before the save writes: 100
+// records, a line no load takes, then a long tail the save copies along.
+std::string fichier_long() {
+    std::string texte;
+    char ligne[64];
+    for (int n = 101; n <= 200; ++n) {
+        std::snprintf(ligne, sizeof ligne, "%d 1.00 0\n", n);
+        texte += ligne;
+    }
+    texte += "illisible\n";
+    const std::string queue(63, 'z');
+    for (int i = 0; i < 32768; ++i)
+        texte += queue + "\n";
+    return texte;
+}
+
+// Calls reagir(event) for each inotify event until it returns something other than -1,
+// which becomes the result; gives up with attente_max after a silence of that long.
+template <class Reagir>
+int guetter(int inotify, int silence_ms, int attente_max, Reagir reagir) {
+    for (;;) {
+        pollfd p{inotify, POLLIN, 0};
+        if (::poll(&p, 1, silence_ms) <= 0)
+            return attente_max;
+        alignas(inotify_event) char bloc[8192];
+        ssize_t n = ::read(inotify, bloc, sizeof bloc);
+        if (n <= 0)
+            return 12;
+        for (char* q = bloc; q < bloc + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(q);
+            q += sizeof(inotify_event) + e->len;
+            int r = reagir(*e);
+            if (r != -1)
+                return r;
+        }
+    }
+}
+
+bool nomme(const inotify_event& e, const char* nom) {
+    return e.len > 0 && std::strcmp(e.name, nom) == 0;
+}
+
+// client.txt swapped for a link to root's file right after the save's re-read opened it
+// (its second opening: the first is the load). Root's file must stay as it was.
+TEST_F(Securite, LienPoseApresLaRelecture) {
+    preparer_boutique(0777);
+    ecrire(donnee("client.txt"), fichier_long());
+    const std::string avant = resume(racine());
+    const fs::path dossier = donnee(), clients = donnee("client.txt"), cible = racine("cible");
+
+    Processus guetteur(ATTAQUANT_SEUL, [&](int pret) {
+        int in = ::inotify_init1(IN_CLOEXEC);
+        if (in < 0 || ::inotify_add_watch(in, dossier.c_str(), IN_OPEN) < 0)
+            return 10;
+        [[maybe_unused]] auto n = ::write(pret, "x", 1);
+        int ouvertures = 0;
+        return guetter(in, 5000, 11, [&](const inotify_event& e) {
+            if (nomme(e, "client.txt") && ++ouvertures == 2)
+                return poser_lien(cible, clients);
+            return -1;
+        });
+    });
+    ASSERT_TRUE(guetteur.attendre_pret());
+    Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(CLIENT_QUITTE), ROOT);
+    EXPECT_EQ(guetteur.fin(), 0) << "the watcher did not see the re-read\n" << fin.ecrans;
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(resume(racine()), avant) << "root's file was written\n" << fin.ecrans;
+}
+
+// donnee/client.txt is the shop's link into donnee/partage/. Right after the save's
+// re-read, the attacker exchanges partage/ with a folder of its own holding a 0666
+// client.txt of its own, and exchanges them back as soon as the save opens that folder
+// (thousands of names there keep the save busy meanwhile). The shop's file must keep its
+// owner and mode, and no file of root's open to all may appear.
+TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
+    preparer_boutique(0777);
+    const fs::path vrai = donnee("partage"), piege = donnee("piege");
+    fs::create_directory(vrai);
+    attribuer(vrai, BOUTIQUE, BOUTIQUE, 0755);
+    ecrire(vrai / "client.txt", fichier_long());
+    attribuer(vrai / "client.txt", BOUTIQUE, BOUTIQUE, 0660);
+    fs::remove(donnee("client.txt"));
+    ASSERT_EQ(::symlink("partage/client.txt", donnee("client.txt").c_str()), 0);
+    ASSERT_EQ(::lchown(donnee("client.txt").c_str(), BOUTIQUE, BOUTIQUE), 0);
+    ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] {
+                  if (::mkdir(piege.c_str(), 0777) != 0 || ::chmod(piege.c_str(), 0777) != 0)
+                      return 1;
+                  fs::path sien = piege / "client.txt";
+                  if (creer_fichier(sien, "999 0.00 0\n", 0666) != 0 ||
+                      ::chmod(sien.c_str(), 0666) != 0)
+                      return 2;
+                  // Named like abandoned temporaries of processes that cannot exist.
+                  char nom[64];
+                  for (int i = 0; i < 4000; ++i) {
+                      std::snprintf(nom, sizeof nom, "client.txt.tmp-%d-%d", 99000 + i / 100,
+                                    i % 100);
+                      if (creer_fichier(piege / nom, "", 0644) != 0)
+                          return 3;
+                  }
+                  return 0;
+              }),
+              0);
+    const int fd_vrai = ::open(vrai.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd_vrai, 0);
+
+    Processus guetteur(ATTAQUANT_SEUL, [&](int pret) {
+        int in = ::inotify_init1(IN_CLOEXEC);
+        int w_vrai = ::inotify_add_watch(in, vrai.c_str(), IN_OPEN);
+        int w_piege = ::inotify_add_watch(in, piege.c_str(), IN_OPEN);
+        if (in < 0 || w_vrai < 0 || w_piege < 0)
+            return 10;
+        [[maybe_unused]] auto n = ::write(pret, "x", 1);
+        int ouvertures = 0;
+        bool echange = false;
+        auto echanger = [&] {
+            return ::renameat2(AT_FDCWD, vrai.c_str(), AT_FDCWD, piege.c_str(),
+                               RENAME_EXCHANGE) == 0;
+        };
+        // A save that never opens the attacker's folder leaves it swapped: 3.
+        int r = guetter(in, 2000, 11, [&](const inotify_event& e) {
+            if (!echange && e.wd == w_vrai && nomme(e, "client.txt") && ++ouvertures == 2) {
+                if (!echanger())
+                    return 13;
+                echange = true;
+            } else if (echange && e.wd == w_piege && e.len == 0) {
+                return echanger() ? 0 : 14;
+            }
+            return -1;
+        });
+        return r == 11 && echange ? 3 : r;
+    });
+    ASSERT_TRUE(guetteur.attendre_pret());
+    Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(CLIENT_QUITTE), ROOT);
+    const int guet = guetteur.fin();
+    EXPECT_TRUE(guet == 0 || guet == 3) << "the watcher did not swap the folders (" << guet
+                                         << ")\n" << fin.ecrans;
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+
+    struct stat info {};
+    ASSERT_EQ(::fstatat(fd_vrai, "client.txt", &info, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(fd_vrai);
+    EXPECT_EQ(info.st_uid, BOUTIQUE) << "the shop's file changed owner\n" << fin.ecrans;
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << "mode " << std::oct << (info.st_mode & 07777);
+    for (const fs::path& d : {vrai, piege})
+        for (const auto& e : fs::directory_iterator(d)) {
+            struct stat f {};
+            ASSERT_EQ(::lstat(e.path().c_str(), &f), 0);
+            EXPECT_FALSE(f.st_uid == 0 && (f.st_mode & 0666) == 0666)
+                << e.path() << " root's, mode 0666";
+        }
+}
+
+}  // namespace
+}  // namespace boutique::securite

@@ -1,0 +1,208 @@
+// Another user's links and files in donnee/: root's runs must not follow them to root's
+// files, keep set-id bits, or let a cashier's password file open the manager's interface;
+// and root in the shop's folder works as the shop's account.
+#include "outils.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace boutique::securite {
+namespace {
+
+// Where the attacker's link leads, in root's folder racine/.
+enum class Cible : std::uint8_t {
+    FichierRoot,  // racine/cible, root's file
+    Absente,      // racine/nologin, which does not exist
+    Peripherique, // racine/nul, a copy of /dev/null
+};
+
+struct CasLien {
+    const char* nom;
+    const char* fichier;   // the data file the link stands for
+    Cible cible;
+    bool apres_connexion;  // the link replaces the file once the manager is logged in
+    const char* suite;     // input after the login
+    const char* succes;    // the line the refused save must not print
+};
+
+void PrintTo(const CasLien& cas, std::ostream* os) { *os << cas.nom; }
+
+class LienDeLAttaquant : public Securite, public ::testing::WithParamInterface<CasLien> {};
+
+const char* chemin_cible(Cible cible) {
+    switch (cible) {
+    case Cible::FichierRoot: return "cible";
+    case Cible::Absente: return "nologin";
+    case Cible::Peripherique: return "nul";
+    }
+    return "";
+}
+
+TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
+    const CasLien& cas = GetParam();
+    preparer_boutique(0777);
+    ASSERT_EQ(::mknod(racine("nul").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0)
+        << std::strerror(errno);
+    const fs::path cible = racine(chemin_cible(cas.cible));
+    const fs::path fichier = donnee(cas.fichier);
+    auto poser = [&] {
+        return en_tant_que(ATTAQUANT_SEUL, [&] { return poser_lien(cible, fichier); });
+    };
+    if (!cas.apres_connexion) {
+        ASSERT_EQ(poser(), 0);
+    }
+    const std::string avant = resume(racine());
+
+    Course course({bac_.chemin(), ROOT, {}, {}});
+    course.taper(RESPONSABLE_AU_MENU);
+    if (cas.apres_connexion) {
+        ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+        ASSERT_EQ(poser(), 0);
+    }
+    course.taper(cas.suite);
+    Fin fin = course.terminer();
+
+    ASSERT_TRUE(fin.termine) << "the run did not end\n" << fin.ecrans;
+    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(resume(racine()), avant) << "root's folder changed\n" << fin.ecrans;
+    EXPECT_TRUE(fs::is_symlink(fichier)) << fichier << " is no longer the attacker's link";
+    const std::string sauvegarde = std::string(cas.fichier) + ".bak";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(donnee(sauvegarde.c_str()))))
+        << "a backup was made of root's file";
+    EXPECT_NE(fin.erreur.find("Lien symbolique refusé"), std::string::npos) << fin.erreur;
+    EXPECT_EQ(fin.sortie.find(cas.succes), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LienDeLAttaquant,
+    ::testing::Values(
+        CasLien{"ClientsVersFichierDeRoot", "client.txt", Cible::FichierRoot, false, "12\n",
+                "Sauvegarde des clients effectuée."},
+        CasLien{"ArticlesVersFichierDeRoot", "articles.txt", Cible::FichierRoot, false, "12\n",
+                "Sauvegarde des articles effectuée."},
+        // Root's save would create the missing file (an empty nologin blocks logins).
+        CasLien{"LienPendant", "client.txt", Cible::Absente, false, "12\n",
+                "Sauvegarde des clients effectuée."},
+        // A device must stay a device, not become a regular file.
+        CasLien{"VersPeripherique", "articles.txt", Cible::Peripherique, false, "12\n",
+                "Sauvegarde des articles effectuée."},
+        // The password change after the login would replace root's file wholesale.
+        CasLien{"MotDePasseApresConnexion", "mdp.txt", Cible::FichierRoot, true,
+                "11\n0\nNeuf\nNeuf\n2\n12\n", "Mot de passe modifié"}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
+// Root saving its own files: set-user-ID, set-group-ID and sticky bits are not put back.
+TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {
+    fs::create_directory(donnee());
+    ::chmod(donnee().c_str(), 0755);
+    ecrire(donnee("mdp.txt"), "mdp 0");
+    ecrire(donnee("articles.txt"), ARTICLES);
+    ecrire(donnee("client.txt"), CLIENTS);
+    for (const char* nom : {"articles.txt", "client.txt"})
+        attribuer(donnee(nom), 0, 0, 07754);
+
+    Fin fin = lancer(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE), ROOT);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_NE(fin.sortie.find(SUCCES_ARTICLES), std::string::npos) << fin.ecrans;
+    EXPECT_NE(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+    for (const char* nom : {"articles.txt", "client.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(donnee(nom).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0754u)
+            << nom << " mode " << std::oct << (info.st_mode & 07777);
+    }
+}
+
+// The shared set-up: donnee/ 2770, the manager's, with a staff group a cashier is in.
+// The cashier's own password file renamed over the manager's must not open the manager's
+// interface, whoever runs the program.
+class MotDePasseDuCaissier : public Securite,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MotDePasseDuCaissier, ConnexionRefusee) {
+    preparer_boutique(02770, PERSONNEL);
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier, [&] {
+                  fs::path faux = donnee(".mdp-caissier");
+                  if (creer_fichier(faux, "pirate 0", 0660) != 0)
+                      return 1;
+                  return ::rename(faux.c_str(), donnee("mdp.txt").c_str()) == 0 ? 0 : 2;
+              }),
+              0);
+    struct stat info {};
+    ASSERT_EQ(::stat(donnee("mdp.txt").c_str(), &info), 0);
+    ASSERT_EQ(info.st_uid, ATTAQUANT);
+
+    const bool par_root = std::string_view(GetParam()) == "Root";
+    const Identite responsable{BOUTIQUE, BOUTIQUE, {PERSONNEL}};
+    Fin fin = lancer("1\npirate\n12\n", par_root ? ROOT : responsable);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.sortie.find("bienvenue patron"), std::string::npos)
+        << "the cashier's password opened the manager's interface\n" << fin.ecrans;
+    EXPECT_NE(fin.sortie.find("Problème ouverture fichier"), std::string::npos);
+    EXPECT_NE(fin.erreur.find("non au propriétaire de donnee"), std::string::npos) << fin.erreur;
+}
+
+INSTANTIATE_TEST_SUITE_P(, MotDePasseDuCaissier, ::testing::Values("Root", "Responsable"),
+                         [](const auto& essai) { return std::string(essai.param); });
+
+// Root in the shop's folder gives up root: a file only root may read is not loaded, and
+// the files it creates belong to the shop's account.
+TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
+    preparer_boutique(0770);
+    attribuer(donnee("articles.txt"), 0, 0, 0600);
+    fs::remove(donnee("client.txt"));
+
+    Fin fin = lancer("1\nmdp\n8\n106\n12\n", ROOT);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("fopen: Permission denied"), std::string::npos)
+        << "root's own file was loaded\n" << fin.ecrans;
+    struct stat info {};
+    ASSERT_EQ(::stat(donnee("client.txt").c_str(), &info), 0) << fin.ecrans;
+    EXPECT_EQ(info.st_uid, BOUTIQUE);
+    EXPECT_EQ(info.st_gid, BOUTIQUE);
+    EXPECT_EQ(lire(donnee("client.txt")), "106 0.00 0\n");
+}
+
+// Where root cannot become the folder's owner, the run says so and ends before the
+// interface choice, status 1: refused by the kernel (strace), or an owner that does not
+// exist in a user namespace where only root is mapped.
+class IdentiteImpossible : public Securite, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
+    preparer_boutique(0770);
+    std::vector<std::string> devant;
+    if (std::string_view(GetParam()) == "Refusee") {
+        devant = {trouver_programme("strace"), "-f", "-qq", "-o", (bac_ / "trace").string(),
+                  "-e", "trace=setresuid", "-e", "inject=setresuid:error=EPERM:when=1"};
+        if (devant[0].empty())
+            GTEST_SKIP() << "strace missing";
+    } else {
+        devant = {trouver_programme("unshare"), "-r"};
+        if (devant[0].empty() || std::system("unshare -r true 2>/dev/null") != 0)
+            GTEST_SKIP() << "no user namespace here";
+    }
+    Course course({bac_.chemin(), ROOT, devant, {}});
+    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos)
+        << fin.erreur;
+    EXPECT_EQ(fin.sortie.find("Vous avez choisi"), std::string::npos) << fin.sortie;
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
+    EXPECT_FALSE(fs::exists(donnee("client.txt.bak")));
+}
+
+INSTANTIATE_TEST_SUITE_P(, IdentiteImpossible, ::testing::Values("Refusee", "SansCorrespondance"),
+                         [](const auto& essai) { return std::string(essai.param); });
+
+}  // namespace
+}  // namespace boutique::securite
