@@ -8,7 +8,10 @@ list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX "/unit/saisie/echo_coupe_test\\.cp
 list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX
      "/unit/fichiers/(descripteur|ecriture_sure|emplacement)_test\\.cpp$")
 # Families that need POSIX to run at all: fork and pseudo-terminals (pty, concurrence,
-# e2e, stress), strace (fautes, ecritures_sortie), install trees and man (installation);
-# montants compares with the GNU C library's printf.
+# e2e, stress), other users, links and inotify (securite), strace (fautes,
+# ecritures_sortie), install trees and man (installation); montants compares with the GNU
+# C library's printf.
 list(FILTER BOUTIQUE_FAMILLES_TESTS EXCLUDE REGEX
-     "/(pty|concurrence|e2e|stress|fautes|ecritures_sortie|installation|montants)/CMakeLists\\.txt$")
+     "/(pty|concurrence|e2e|securite|stress)/CMakeLists\\.txt$")
+list(FILTER BOUTIQUE_FAMILLES_TESTS EXCLUDE REGEX
+     "/(fautes|ecritures_sortie|installation|montants)/CMakeLists\\.txt$")

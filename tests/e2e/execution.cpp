@@ -120,7 +120,8 @@ Resultat executer(const Lancement& l) {
     }
     pid_t pid = ::fork();
     if (pid == 0)
-        enfant(l, entree.c_str(), sortie.c_str(), erreur.c_str(), argv.data(), envp.data(), tube[1]);
+        enfant(l, entree.c_str(), sortie.c_str(), erreur.c_str(), argv.data(), envp.data(),
+               tube[1]);
     ::close(tube[1]);
     if (pid < 0) {
         ::close(tube[0]);

@@ -60,8 +60,8 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
     BY_HANDLE_FILE_INFORMATION info{};
     bool connu = sw::identite_de(h, identite, info);
     ::CloseHandle(h);
-    return connu && lu != nullptr &&
-           (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+    constexpr DWORD AUTRE_CHOSE = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return connu && lu != nullptr && (info.dwFileAttributes & AUTRE_CHOSE) == 0 &&
            identite == lu->identite;
 }
 
@@ -119,7 +119,8 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
     sw::CheminLarge cible, nouveau, ancien;
     char nom_sauvegarde[LONGUEUR_NOM_MAX + 1];
     const bool garder = sauvegarde == Sauvegarde::Gardee;
-    if (!sw::chemin_dans(lieu_, lieu_.nom, cible) || !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
+    if (!sw::chemin_dans(lieu_, lieu_.nom, cible) ||
+        !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
         (garder && (!nommer_sauvegarde(lieu_, nom_sauvegarde) ||
                     !sw::chemin_dans(lieu_, nom_sauvegarde, ancien))))
         return echouer(ENAMETOOLONG), Validation::Echouee;
@@ -171,9 +172,11 @@ int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace)
     if (copie.fermer() != 0 && numero == 0)
         numero = errno;
     sw::CheminLarge de, vers;
-    if (numero == 0 && (!sw::chemin_dans(lieu, nom, de) || !sw::chemin_dans(lieu, sauvegarde, vers)))
+    if (numero == 0 &&
+        (!sw::chemin_dans(lieu, nom, de) || !sw::chemin_dans(lieu, sauvegarde, vers)))
         numero = ENAMETOOLONG;
-    if (numero == 0 && ::MoveFileExW(de, vers, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    if (numero == 0 &&
+        ::MoveFileExW(de, vers, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         numero = sw::derniere_erreur();
     if (numero != 0 && sw::chemin_dans(lieu, nom, de))
         ::DeleteFileW(de);

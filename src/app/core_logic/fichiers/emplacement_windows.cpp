@@ -129,8 +129,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         ::CloseHandle(h);
         return numero;
     }
-    ouvert.taille = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                                              info.nFileSizeLow);
+    ouvert.taille = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     // Windows files have no owner id in the POSIX sense: the rules about owners keep out.
     ouvert.proprietaire = 0;
     ouvert.fichier.reprendre(sw::descripteur_de(h, _O_RDONLY));

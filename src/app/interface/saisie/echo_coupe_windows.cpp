@@ -12,7 +12,8 @@ struct EchoCoupe::Etat {
     HANDLE entree = nullptr;
     DWORD sauvegarde = 0;
 };
-static_assert(sizeof(EchoCoupe::Etat) <= 512 && alignof(EchoCoupe::Etat) <= alignof(std::max_align_t));
+static_assert(sizeof(EchoCoupe::Etat) <= 512 &&
+              alignof(EchoCoupe::Etat) <= alignof(std::max_align_t));
 
 EchoCoupe::Etat& EchoCoupe::etat() { return *std::launder(reinterpret_cast<Etat*>(etat_.data())); }
 
