@@ -53,6 +53,7 @@ constexpr Texte TEXTES[] = {
     {ELOOP, "Too many levels of symbolic links"},
     {EOVERFLOW, "Value too large for defined data type"},
     {ENOTSUP, "Operation not supported"},
+    {EOPNOTSUPP, "Operation not supported"},
     {ECANCELED, "Operation canceled"},
     {EILSEQ, "Invalid or incomplete multibyte or wide character"},
     {ERANGE, "Numerical result out of range"},
