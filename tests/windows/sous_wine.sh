@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under wine, in a prefix of its own made under TMPDIR and removed at the
 # end: its unit tests, then the transcript cases and the side-by-side runs, played on
-# boutique.exe by the Linux build's harnesses against the same expected files.
+# boutique.exe by the Linux build's harnesses against the same expected files, and the
+# console's behaviour on a terminal that tmux plays.
 #   sous_wine.sh LINUX_BUILD WINDOWS_BUILD [JOBS]
 set -euo pipefail
 linux=$(realpath "${1:?Linux build folder}")
@@ -29,3 +30,8 @@ BOUTIQUE_E2E_PROGRAMME="$windows/boutique.exe" BOUTIQUE_E2E_LANCEUR="$wine" \
 echo "== Windows : deux courses côte à côte sur un même donnee/"
 BOUTIQUE_PTY_PROGRAMME="$windows/boutique.exe" BOUTIQUE_PTY_LANCEUR="$wine" \
   "$linux/tests/concurrence/concurrence_tests" --gtest_brief=1
+
+echo "== Windows : la console (écho du mot de passe, UTF-8, Ctrl-C), sous tmux"
+statut=0
+bash "$(dirname "${BASH_SOURCE[0]}")/console_sous_wine.sh" "$windows" "$wine" || statut=$?
+[ "$statut" = 0 ] || [ "$statut" = 77 ] || exit "$statut"
