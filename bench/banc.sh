@@ -20,7 +20,7 @@ paires=${BANC_PAIRES:-5}       # paired runs per session for the ratios
 lancements=${BANC_LANCEMENTS:-300}  # starts per timed block
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (package time)" >&2; exit 2; }
 
-travail=$(mktemp -d /tmp/banc.XXXXXX)
+travail=$(mktemp -d "${TMPDIR:-/tmp}/banc.XXXXXX")
 trap 'rm -rf "$travail"' EXIT
 mkdir "$travail/donnee"
 printf 'patron 0' >"$travail/donnee/mdp.txt"

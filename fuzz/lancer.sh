@@ -21,7 +21,7 @@ CXX=clang++ cmake -S . -B "$construction" -DBOUTIQUE_FUZZ=ON -DBOUTIQUE_TESTS=OF
 cmake --build "$construction" --target fuzz_conversions fuzz_chargeurs
 programmes=$(cd "$construction/fuzz" && pwd)
 
-travail=$(mktemp -d /tmp/boutique-fuzz.XXXXXX)
+travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-fuzz.XXXXXX")
 echec=0
 for cible in conversions chargeurs; do
   # The run grows a copy: the seeds in the repository stay as they are.

@@ -1,8 +1,10 @@
-// A fresh folder under /tmp (on Windows, the temporary folder) for one test, removed with
-// all it holds when the test ends, failed or not.
+// A fresh folder under TMPDIR (else /tmp; on Windows, the temporary folder) for one test,
+// removed with all it holds when the test ends, failed or not.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "plafond.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,7 +33,7 @@ public:
         if (chemin_.empty())
             ADD_FAILURE() << "no temporary folder for " << prefixe;
 #else
-        std::string modele = std::string("/tmp/") + prefixe + "-XXXXXX";
+        std::string modele = dossier_des_temporaires() + "/" + prefixe + "-XXXXXX";
         if (::mkdtemp(modele.data()) != nullptr)
             chemin_ = modele;
         else

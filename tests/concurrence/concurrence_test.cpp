@@ -4,6 +4,7 @@
 
 #include "terminal.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +61,11 @@ public:
         taper_touches(entree_, touches);
         ecran_.attendre(texte);
     }
+
+    // Types touches without waiting for anything.
+    void taper(std::string_view touches) { taper_touches(entree_, touches); }
+    void attendre(std::string_view texte) { ecran_.attendre(texte); }
+    pid_t pid() const { return enfant_.pid; }
 
     // Ends the input and checks that the run ended well.
     void terminer() {
@@ -208,6 +217,106 @@ INSTANTIATE_TEST_SUITE_P(
                     CLIENTS,
                     "\t 1011\t  12.00\t 22.00\t 34.90\n"
                     "\t 2001\t  1.50\t 2.25\t 4.00\n"}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
+// Another run's save, played by the test holding a lock on donnee/ as a save would, and
+// the program's save that comes meanwhile.
+class VerrouTenu : public Concurrence {
+protected:
+    void TearDown() override { relacher(); }
+
+    void tenir(int mode) {
+        verrou_ = ::open((dossier_.chemin() / "donnee").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(verrou_, 0);
+        ASSERT_EQ(::flock(verrou_, mode), 0);
+    }
+    void relacher() {
+        if (verrou_ >= 0)
+            ::close(verrou_);
+        verrou_ = -1;
+    }
+
+    // True once the run sleeps in a lock call (flock, or fcntl for a record lock), as the
+    // kernel shows it; false when it ends or runs on for seconds without one.
+    static bool attend_un_verrou(pid_t pid) {
+        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const std::string proc = "/proc/" + std::to_string(pid);
+        while (std::chrono::steady_clock::now() < limite) {
+            std::ifstream etat(proc + "/stat");
+            std::string pid_lu, nom, lettre;
+            etat >> pid_lu >> nom >> lettre;
+            if (lettre == "Z" || lettre.empty())
+                return false;
+            long appel = -1;
+            if (std::ifstream(proc + "/syscall") >> appel; appel == SYS_flock || appel == SYS_fcntl)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    int verrou_ = -1;
+};
+
+// Runs that only read the folder may share it, but a save needs it alone: while another
+// run holds even a shared lock, the save waits, then goes through once it is given back.
+TEST_F(VerrouTenu, UneSauvegardeAttendLeDossierPourElleSeule) {
+    tenir(LOCK_SH);
+    Course client(dossier_.chemin());
+    client_au_menu(client);
+    client.dire("3\n1007\n2\n");
+    client.taper(CLIENT_QUITTE);
+    EXPECT_TRUE(attend_un_verrou(client.pid()))
+        << "the save did not wait while another run held a shared lock on donnee/";
+    EXPECT_EQ(lire("client.txt"), CLIENTS);
+    relacher();
+    client.attendre(FIN);
+    client.terminer();
+    EXPECT_EQ(lire("client.txt"), "101 14.99 0\n102 0.00 0\n103 4.75 1\n");
+}
+
+struct CasRelecture {
+    const char* nom;
+    std::string_view au_menu, changement, quitter;
+    const char* fichier;
+    const char* ajout;    // the record another run's save appends while this one waits
+    const char* attendu;  // the file once this save is done
+};
+
+void PrintTo(const CasRelecture& cas, std::ostream* os) { *os << cas.nom; }
+
+class RelectureSousVerrou : public VerrouTenu,
+                            public ::testing::WithParamInterface<CasRelecture> {};
+
+// The save reads the file again only once it holds the lock: what another run saved while
+// this one waited for it is merged, not overwritten.
+TEST_P(RelectureSousVerrou, LaSauvegardeDeLAutreEstGardee) {
+    const CasRelecture& cas = GetParam();
+    tenir(LOCK_EX);
+    Course course(dossier_.chemin());
+    course.dire(cas.au_menu);
+    if (!cas.changement.empty())
+        course.dire(cas.changement);
+    course.taper(cas.quitter);
+    ASSERT_TRUE(attend_un_verrou(course.pid())) << "the save did not wait for the lock";
+    ecrire(cas.fichier, lire(cas.fichier) + cas.ajout);  // in place, as no save would
+    relacher();
+    course.attendre(FIN);
+    course.terminer();
+    EXPECT_EQ(lire(cas.fichier), cas.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RelectureSousVerrou,
+    ::testing::Values(
+        CasRelecture{"Clients", CLIENT_AU_MENU, "3\n1007\n2\n", CLIENT_QUITTE, "client.txt",
+                     "104 1.00 0\n", "101 14.99 0\n102 0.00 0\n103 4.75 1\n104 1.00 0\n"},
+        // The catalogue is the manager's first save.
+        CasRelecture{"Articles", RESPONSABLE_AU_MENU, "", RESPONSABLE_QUITTE, "articles.txt",
+                     "\t 2001\t  1.00\t 1.00\t 1.00\n",
+                     "\t 1007\t  4.60\t 5.50\t 12.45\n"
+                     "\t 1011\t  12.00\t 22.00\t 34.90\n"
+                     "\t 2001\t  1.00\t 1.00\t 1.00\n"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "execution.h"
 
+#include "plafond.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,8 +19,9 @@ namespace harnais {
 
 namespace {
 
-// A run-away writer must not fill the disk before the time limit stops it.
-constexpr rlim_t TAILLE_MAX_FICHIER = 64u << 20;
+// A run-away writer must not fill the disk before the time limit stops it: past the cap
+// its next write kills it (SIGXFSZ).
+constexpr rlim_t TAILLE_MAX_FICHIER = boutique::essai::PLAFOND_SORTIE;
 
 std::string lire_tout(const std::filesystem::path& chemin) {
     std::ifstream flux(chemin, std::ios::binary);
@@ -137,6 +140,9 @@ Resultat executer(const Lancement& l) {
         return r;
     }
     r.demarre = r.probleme.empty();
+    bool sortie_pleine = boutique::essai::rogner_si_plafond(sortie);
+    bool erreur_pleine = boutique::essai::rogner_si_plafond(erreur);
+    r.plafond_atteint = r.signal == SIGXFSZ || sortie_pleine || erreur_pleine;
     r.sortie = lire_tout(sortie);
     r.erreur = lire_tout(erreur);
     return r;

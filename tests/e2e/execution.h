@@ -1,5 +1,6 @@
 // Runs one program the way a transcript case needs it: in a given folder, stdin from a
-// file, both output streams captured apart, a bare environment and a hard time limit.
+// file, both output streams captured apart and capped, a bare environment and a hard time
+// limit.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@ struct Resultat {
     std::string erreur;
     bool demarre = false;        // false: could not start, see probleme
     bool delai_depasse = false;  // killed after the time limit
+    bool plafond_atteint = false;  // stopped at the output cap; captures cut to their start
     int code = 0;                // exit status, when it exited
     int signal = 0;              // the signal that ended it, or 0
     std::string probleme;

@@ -15,6 +15,7 @@
 #include "difference.h"
 #include "dossier_temporaire.h"
 #include "execution.h"
+#include "plafond.h"
 
 namespace harnais {
 namespace {
@@ -143,6 +144,23 @@ TEST_F(HarnaisExecution, UnProgrammeQuiNeFinitPasEstTue) {
     ASSERT_TRUE(r.demarre) << r.probleme;
     EXPECT_TRUE(r.delai_depasse);
     EXPECT_EQ(r.signal, SIGKILL);
+}
+
+// A program that prints without end stops at the cap, at once, and leaves only the start of
+// its output on the disk.
+TEST_F(HarnaisExecution, UneSortieSansFinEstPlafonnee) {
+    for (const char* flux : {"", " >&2"}) {
+        script(std::string("exec yes ERREUR") + flux);
+        auto debut = std::chrono::steady_clock::now();
+        Resultat r = executer(lancement_);
+        ASSERT_TRUE(r.demarre) << r.probleme;
+        EXPECT_TRUE(r.plafond_atteint) << flux;
+        EXPECT_FALSE(r.delai_depasse) << flux;
+        EXPECT_LT(std::chrono::steady_clock::now() - debut, lancement_.delai / 2) << flux;
+        EXPECT_LE(fs::file_size(racine_ / "sortie") + fs::file_size(racine_ / "erreur"),
+                  boutique::essai::DEBUT_GARDE);
+        EXPECT_EQ((flux[0] == 0 ? r.sortie : r.erreur).substr(0, 14), "ERREUR\nERREUR\n") << flux;
+    }
 }
 
 TEST_F(HarnaisExecution, UneMortParSignalNEstPasUnCode) {

@@ -15,6 +15,7 @@
 #include "arbre.h"
 #include "difference.h"
 #include "execution.h"
+#include "plafond.h"
 
 namespace harnais {
 namespace {
@@ -165,6 +166,12 @@ bool jouer(const Cas& cas, const fs::path& temporaire, Constat& c) {
     c.resultat = executer(l);
     if (!c.resultat.demarre) {
         ADD_FAILURE() << c.resultat.probleme;
+        return false;
+    }
+    if (c.resultat.plafond_atteint) {
+        ADD_FAILURE() << boutique::essai::message_plafond() << "\nsortie au début :\n"
+                      << c.resultat.sortie.substr(0, 2000) << "\nerreur au début :\n"
+                      << c.resultat.erreur.substr(0, 2000);
         return false;
     }
     if (c.resultat.delai_depasse) {

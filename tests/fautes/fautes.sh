@@ -88,7 +88,8 @@ declare -A TEXTE_ERRNO=(
 ECHEC=0
 echouer() { echo "FAIL [$CAS]: $*" >&2; ECHEC=1; }
 
-DOSSIER=$(mktemp -d /tmp/fautes.XXXXXX)
+. "$(dirname "${BASH_SOURCE[0]}")/../commun/plafond.sh"
+DOSSIER=$(mktemp -d "${TMPDIR:-/tmp}/fautes.XXXXXX")
 trap 'chmod -R u+w "$DOSSIER" 2>/dev/null; rm -rf "$DOSSIER"' EXIT
 chmod 755 "$DOSSIER"
 TRAVAIL=$DOSSIER/travail
@@ -244,6 +245,7 @@ absent)
     ;;
 esac
 
+plafond_atteint "$DOSSIER/sortie" "$DOSSIER/erreur" && exit 1
 [ "$CODE" = 0 ] || echouer "exit status $CODE"
 ERREUR_LUE=$(cat "$DOSSIER/erreur"; echo x)
 ERREUR_LUE=${ERREUR_LUE%x}

@@ -4,6 +4,7 @@
 set -euo pipefail
 cmake_bin=$1
 construction=$2
+ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -33,10 +34,14 @@ mkdir "$tmp/magasin"
 cp -r "$tmp/prefixe/share/boutique/exemple/donnee" "$tmp/magasin/"
 [ "$(stat -c %a "$tmp/magasin/donnee/mdp.txt")" = 600 ] || echouer "copie de mdp.txt lisible par tous"
 cd "$tmp/magasin"
+# The cap on what the run writes; not on the installs above, whose files may be larger.
+. "$ici/../commun/plafond.sh"
 set +e
-sortie=$(printf '1\nboutique\n4\n12\n' | "$tmp/prefixe/bin/boutique" 2>&1)
+printf '1\nboutique\n4\n12\n' | "$tmp/prefixe/bin/boutique" >"$tmp/sortie" 2>&1
 statut=$?
 set -e
+plafond_atteint "$tmp/sortie" && exit 1
+sortie=$(cat "$tmp/sortie")
 [ "$statut" = 0 ] || echouer "code de sortie $statut"$'\n'"$sortie"
 for attendu in "bienvenue patron" "103" "Sauvegarde des articles effectuée." \
                "Sauvegarde des clients effectuée." "Au revoir !"; do

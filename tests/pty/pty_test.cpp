@@ -141,6 +141,8 @@ struct CasSignal {
     const char* touche;  // sent through the terminal, else by kill
 };
 
+void PrintTo(const CasSignal& cas, std::ostream* os) { *os << cas.nom; }
+
 class SignalPendantLaSaisie : public Terminal, public ::testing::WithParamInterface<CasSignal> {};
 
 // The program dies of the signal, as without the hidden read, but the echo is back.

@@ -6,6 +6,7 @@
 
 #include "dossier_temporaire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -135,12 +136,20 @@ struct Ecran {
     }
 
 private:
+    // Past the cap the screen is cut to its start and reading stops, with a failure that
+    // says why: a program printing without end must not fill the memory.
     bool lire_une_fois() {
         char tampon[4096];
         ssize_t n = ::read(fd, tampon, sizeof tampon);
         if (n <= 0)
             return false;
         texte.append(tampon, static_cast<std::size_t>(n));
+        if (texte.size() >= boutique::essai::PLAFOND_SORTIE) {
+            texte.resize(boutique::essai::DEBUT_GARDE);
+            curseur = std::min(curseur, texte.size());
+            ADD_FAILURE() << boutique::essai::message_plafond();
+            return false;
+        }
         return true;
     }
 };

@@ -31,6 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "plafond.h"
+
 namespace {
 
 // ---------------------------------------------------------------- random numbers
@@ -780,8 +782,8 @@ int main(int argc, char** argv) {
     if (duree > 0 && !nombre_donne)
         sessions = UINT64_MAX;  // a time budget alone: as many sessions as fit
 
-    char modele[] = "/tmp/stress_sessions.XXXXXX";
-    if (::mkdtemp(modele) == nullptr) {
+    std::string modele = boutique::essai::dossier_des_temporaires() + "/stress_sessions.XXXXXX";
+    if (::mkdtemp(modele.data()) == nullptr) {
         std::perror("mkdtemp");
         return 2;
     }
@@ -791,9 +793,10 @@ int main(int argc, char** argv) {
 
     std::map<pid_t, EnCours> en_cours;
     std::uint64_t lances = 0, reussis = 0, echecs = 0, sauves = 0, responsable = 0, menus = 0;
+    bool plafond = false;
     double plus_long = 0;
     while (true) {
-        bool encore = lances < sessions && (duree <= 0 || ecoule() < duree) && echecs < 20;
+        bool encore = lances < sessions && (duree <= 0 || ecoule() < duree) && echecs < 20 && !plafond;
         while (encore && static_cast<long>(en_cours.size()) < jobs) {
             EnCours c;
             c.graine = graine + lances;
@@ -829,6 +832,14 @@ int main(int argc, char** argv) {
         plus_long = std::max(plus_long, secondes);
         bool sauve = false;
         std::string echec = secondes > limite ? "over the time limit" : "";
+        // A session that reached the output cap: kept cut to its start, and no more are
+        // started, since every other one would print without end too.
+        bool sortie_pleine = boutique::essai::rogner_si_plafond(c.dossier + "/sortie");
+        bool erreur_pleine = boutique::essai::rogner_si_plafond(c.dossier + "/erreur");
+        if (sortie_pleine || erreur_pleine || (WIFSIGNALED(statut) && WTERMSIG(statut) == SIGXFSZ)) {
+            echec = boutique::essai::message_plafond();
+            plafond = true;
+        }
         std::string sortie = lire(c.dossier + "/sortie").value_or("");
         if (echec.empty())
             echec = verifier(c.session, c.dossier, statut, sortie, lire(c.dossier + "/erreur").value_or(""), sauve);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 
@@ -52,6 +54,8 @@ struct CasAjout {
     std::int32_t ref;
     std::int32_t qte;
 };
+
+void PrintTo(const CasAjout& cas, std::ostream* os) { *os << cas.nom; }
 
 class Ajout : public ::testing::TestWithParam<CasAjout> {};
 
@@ -116,6 +120,8 @@ struct CasRefus {
     const char* sortie;
 };
 
+void PrintTo(const CasRefus& cas, std::ostream* os) { *os << cas.nom; }
+
 class Refus : public ::testing::TestWithParam<CasRefus> {};
 
 TEST_P(Refus, SansRienLire) {
@@ -161,6 +167,8 @@ struct CasQuantite {
     std::int32_t nouvelle;
     float attendu;
 };
+
+void PrintTo(const CasQuantite& cas, std::ostream* os) { *os << cas.nom; }
 
 class Quantite : public ::testing::TestWithParam<CasQuantite> {};
 

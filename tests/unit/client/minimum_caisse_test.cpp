@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -19,6 +21,8 @@ struct CasMinimum {
     float montant;
     bool refuse;
 };
+
+void PrintTo(const CasMinimum& cas, std::ostream* os) { *os << cas.nom; }
 
 class MinimumCaisse : public ::testing::TestWithParam<CasMinimum> {};
 

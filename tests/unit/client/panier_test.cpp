@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,6 +23,8 @@ struct CasCagnotte {
     double taux;
     float attendu;
 };
+
+void PrintTo(const CasCagnotte& cas, std::ostream* os) { *os << cas.nom; }
 
 class CagnotteAjustee : public ::testing::TestWithParam<CasCagnotte> {};
 
@@ -126,6 +130,8 @@ struct CasBilan {
     Attendus depassements;
 };
 
+void PrintTo(const CasBilan& cas, std::ostream* os) { *os << cas.nom; }
+
 class BilanDuPanier : public ::testing::TestWithParam<CasBilan> {};
 
 // The totals and every warning, in the order the growing totals drew them.
@@ -204,6 +210,8 @@ struct CasBudget {
     Attendus depassements;
 };
 
+void PrintTo(const CasBudget& cas, std::ostream* os) { *os << cas.nom; }
+
 class BilanBudget : public ::testing::TestWithParam<CasBudget> {};
 
 // The checkout follows the price alone: weights and volumes neither add up nor warn.
@@ -249,6 +257,8 @@ struct CasLigne {
     Limites limites;  // volume, load, budget
     Attendus depassements;
 };
+
+void PrintTo(const CasLigne& cas, std::ostream* os) { *os << cas.nom; }
 
 class DepassementsLigne : public ::testing::TestWithParam<CasLigne> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -30,6 +32,8 @@ struct CasLimite {
     float limite;
     const char* avertissements;  // what follows the four total lines
 };
+
+void PrintTo(const CasLimite& cas, std::ostream* os) { *os << cas.nom; }
 
 class RecapLimite : public ::testing::TestWithParam<CasLimite> {};
 
@@ -114,6 +118,8 @@ struct CasCaisse {
     float pot_apres;
     std::string reste = "FIN\n";  // an answer's line is left in the input
 };
+
+void PrintTo(const CasCaisse& cas, std::ostream* os) { *os << cas.nom; }
 
 // Budget 100, one line of 110 and a pot of 11: what comes before the amount prompt.
 const std::string OFFRE_110_100_11 =
@@ -251,6 +257,8 @@ struct CasDeduction {
     const char* sortie;
     float pot_apres;  // of the first row numbered 5
 };
+
+void PrintTo(const CasDeduction& cas, std::ostream* os) { *os << cas.nom; }
 
 class Deduction : public ::testing::TestWithParam<CasDeduction> {};
 

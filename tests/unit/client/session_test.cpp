@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,8 @@ struct CasBudget {
     const char* budget;
     bool accepte;
 };
+
+void PrintTo(const CasBudget& cas, std::ostream* os) { *os << cas.nom; }
 
 class Budget : public ::testing::TestWithParam<CasBudget> {};
 

@@ -235,9 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A chain of n links in donnee/: client.txt -> l1 -> ... -> l(n-1) -> fin.txt.
 void chaine_de_liens(int n) {
+    // Appended rather than "l" + to_string(): g++ 12 at -O2 sees a false overlap in the
+    // latter (-Wrestrict).
+    auto nom = [](int k) { return std::string("l").append(std::to_string(k)); };
     for (int i = 0; i < n; ++i) {
-        std::string lien = i == 0 ? "donnee/client.txt" : "donnee/l" + std::to_string(i);
-        std::string cible = i + 1 == n ? "fin.txt" : "l" + std::to_string(i + 1);
+        std::string lien = i == 0 ? "donnee/client.txt" : std::string("donnee/").append(nom(i));
+        std::string cible = i + 1 == n ? "fin.txt" : nom(i + 1);
         fs::create_symlink(cible, lien);
     }
 }

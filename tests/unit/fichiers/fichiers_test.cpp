@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -134,6 +136,8 @@ struct CasChargement {
     std::string erreur;
 };
 
+void PrintTo(const CasChargement& cas, std::ostream* os) { *os << cas.nom; }
+
 class ChargementClients : public Fichiers, public ::testing::WithParamInterface<CasChargement> {};
 
 TEST_P(ChargementClients, LignesEtMessages) {
@@ -163,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "est ignorée.\n"},
         CasChargement{"virgule", "1 2.00 0\n\n  2 3,50 0\n3 1.00 0\n", 1,
                       "Attention : donnee/client.txt ligne 3 illisible, la suite du fichier "
+                      "est ignorée.\n"},
+        // A record over several lines: the warning names the line where it starts.
+        CasChargement{"illisible_sur_trois_lignes", "1 2.00 0\n2\n3,50\n0\n", 1,
+                      "Attention : donnee/client.txt ligne 2 illisible, la suite du fichier "
+                      "est ignorée.\n"},
+        CasChargement{"apres_un_enregistrement_sur_trois_lignes", "1\n2.00\n0\n2 x 0\n", 1,
+                      "Attention : donnee/client.txt ligne 4 illisible, la suite du fichier "
                       "est ignorée.\n"},
         CasChargement{"enregistrement_tronque", "1 2.00 0\n2 3.00", 1,
                       "Attention : donnee/client.txt ligne 2 illisible, la suite du fichier "
@@ -269,6 +280,8 @@ struct CasReste {
     std::int32_t charges;
     std::string apres;  // the file after one save that deletes nothing
 };
+
+void PrintTo(const CasReste& cas, std::ostream* os) { *os << cas.nom; }
 
 class ResteDuFichier : public Fichiers, public ::testing::WithParamInterface<CasReste> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ struct CasFusion {
     Lignes attendu;
 };
 
+void PrintTo(const CasFusion& cas, std::ostream* os) { *os << cas.nom; }
+
 class FusionDesClients : public ::testing::TestWithParam<CasFusion> {};
 
 TEST_P(FusionDesClients, Regle) {
@@ -64,9 +67,9 @@ TEST_P(FusionDesClients, Regle) {
     EXPECT_EQ(fusionner(c.base, c.nous, c.eux), c.attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, FusionDesClients,
-    ::testing::Values(
+// A table rather than arguments of Values(): g++ 12 at -O2 takes the many vector
+// temporaries of that one call for uninitialised (-Wmaybe-uninitialized).
+const CasFusion CAS_FUSION[] = {
         CasFusion{"rien_ne_change", {{{1, 5, 0}, {2, 0, 1}}}, {{{1, 5, 0}, {2, 0, 1}}},
                   {{{1, 5, 0}, {2, 0, 1}}}, {{1, 5, 0}, {2, 0, 1}}},
         // Registered by the other run meanwhile: kept where that run put it.
@@ -118,8 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasFusion{"notre_table_non_chargee", {{}, -1}, {{}, -1}, {{{2, 4, 0}}}, {{2, 4, 0}}},
         CasFusion{"fichier_vide_maintenant", {{{1, 5, 0}, {2, 0, 0}}},
                   {{{1, 5, 0}, {2, 0, 0}, {3, 0, 0}}}, {{}}, {{3, 0, 0}}},
-        CasFusion{"tout_vide", {{}}, {{}}, {{}}, {}}),
-    [](const auto& cas) { return std::string(cas.param.nom); });
+        CasFusion{"tout_vide", {{}}, {{}}, {{}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cas, FusionDesClients, ::testing::ValuesIn(CAS_FUSION),
+                         [](const auto& cas) { return std::string(cas.param.nom); });
 
 // Both sides full of different rows: the merge holds all of them, theirs first.
 TEST(Fusion, DeuxTablesPleinesTiennentEnEntier) {
@@ -165,6 +171,31 @@ TEST(Fusion, ArticlesChampParChamp) {
     EXPECT_EQ(f.prix[1], 7);
     EXPECT_EQ(f.poids[2], 2);
     EXPECT_EQ(f.prix[3], 1);
+}
+
+// Each field of an article changed by one side only: that change holds, whichever side
+// made it.
+TEST(Fusion, ArticlesUnChampChangeDUnSeulCote) {
+    enum Champ : std::uint8_t { Poids, Volume, Prix };
+    for (Champ champ : {Poids, Volume, Prix}) {
+        for (bool chez_l_autre : {true, false}) {
+            TableArticles base{}, nous{}, eux{};
+            for (TableArticles* t : {&base, &nous, &eux}) {
+                t->ref[0] = 10, t->poids[0] = 1, t->volume[0] = 2, t->prix[0] = 3;
+                t->nb_articles = 1;
+            }
+            TableArticles& change = chez_l_autre ? eux : nous;
+            (champ == Poids ? change.poids : champ == Volume ? change.volume : change.prix)[0] = 9;
+            FusionArticles f{};
+            fusionner_articles(base, nous, eux, f);
+            ASSERT_EQ(f.nb_articles, 1);
+            const float attendu[] = {champ == Poids ? 9.0f : 1.0f, champ == Volume ? 9.0f : 2.0f,
+                                     champ == Prix ? 9.0f : 3.0f};
+            EXPECT_EQ((std::vector<float>{f.poids[0], f.volume[0], f.prix[0]}),
+                      (std::vector<float>(std::begin(attendu), std::end(attendu))))
+                << "champ " << int{champ} << (chez_l_autre ? " changé par l'autre" : " changé ici");
+        }
+    }
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasMontant{"centime", 0.01f, "0.01"},
         CasMontant{"retenue_vers_l_unite", 9.999f, "10.00"},
         CasMontant{"sous_la_moitie_du_centime", 0.00499f, "0.00"},
+        // Where the short path for amounts below 1000.00 ends, and where it gains a digit.
+        CasMontant{"arrondi_a_mille", 999.996f, "1000.00"},
+        CasMontant{"arrondi_a_mille_negatif", -999.996f, "-1000.00"},
+        CasMontant{"juste_sous_mille", 999.994f, "999.99"},
+        CasMontant{"arrondi_a_cent", 99.996f, "100.00"},
         CasMontant{"prix_courant", 1234.56f, "1234.56"},
         CasMontant{"deux_puissance_24", 16777216.0f, "16777216.00"},
         CasMontant{"deux_puissance_64", 0x1p64f, "18446744073709551616.00"},
@@ -101,6 +106,10 @@ std::vector<std::uint32_t> echantillon() {
             voisins(egalite(dernier - i), 2);
         }
     }
+    // Every float that rounds to 1000.00, 100.00 or 10.00 and its neighbours: the edges of
+    // the short path, which the random patterns would hardly ever hit.
+    for (float bord : {999.995f, 99.995f, 9.995f})
+        voisins(std::bit_cast<std::uint32_t>(bord), 400);
     std::mt19937 alea(20261223);
     for (std::uint32_t i = 0; i < 3'000'000; ++i)
         bits.push_back(static_cast<std::uint32_t>(alea()));

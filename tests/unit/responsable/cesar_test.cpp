@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "core_logic/responsable/mot_de_passe.h"
@@ -14,6 +15,8 @@ struct CasDecalage {
     std::int32_t decalage;
     const char* attendu;
 };
+
+void PrintTo(const CasDecalage& cas, std::ostream* os) { *os << cas.mot << " + " << cas.decalage; }
 
 class DecalageCesar : public ::testing::TestWithParam<CasDecalage> {};
 

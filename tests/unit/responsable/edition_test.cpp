@@ -77,6 +77,9 @@ TEST_F(Edition, AjoutArticleRefuse) {
     // A taken reference stops the dialogue: the values stay unread.
     const Cas cas[] = {
         {3, "11 5 5 5\n", AJOUT_DEJA_EXISTANT, "\t /!/ Article déjà existant. /!/ \n", " 5 5 5\n"},
+        // The first and the last row: the ends of the search.
+        {3, "10 5 5 5\n", AJOUT_DEJA_EXISTANT, "\t /!/ Article déjà existant. /!/ \n", " 5 5 5\n"},
+        {3, "12 5 5 5\n", AJOUT_DEJA_EXISTANT, "\t /!/ Article déjà existant. /!/ \n", " 5 5 5\n"},
         {CAPACITE, "500 5 5 5\n", AJOUT_TABLEAU_PLEIN, "Tableau plein !", "\n"},
         {CAPACITE, "11 5 5 5\n", AJOUT_TABLEAU_PLEIN, "Tableau plein !", " 5 5 5\n"},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/dossier.h"
 
 #include <cstdio>
@@ -87,6 +89,8 @@ struct CasLecture {
     const char* tape;
     std::int32_t attendu;
 };
+
+void PrintTo(const CasLecture& cas, std::ostream* os) { *os << cas.nom; }
 
 class LectureMdp : public FichierMdp, public ::testing::WithParamInterface<CasLecture> {};
 

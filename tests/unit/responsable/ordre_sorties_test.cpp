@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/dossier.h"
 
 #include "support/ecran.h"
@@ -41,6 +43,8 @@ struct CasQuitter {
     const char* dossier_a_la_place;  // the data file replaced by a folder, so its save fails
     const char* fin;
 };
+
+void PrintTo(const CasQuitter& cas, std::ostream* os) { *os << cas.nom; }
 
 class Quitter : public SortiesMelangees, public ::testing::WithParamInterface<CasQuitter> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plafond.h"
+
 #include "support/entree.h"
 
 #include <cstdio>
@@ -85,6 +87,7 @@ TEST(SaisieValideeFin, FinDEntreeTermineAvecLeStatutZero) {
     // The error text of a failed conversion once, then the next read ends the run.
     EXPECT_EXIT(
         {
+            essai::sortie_vers_un_fichier();
             Entree entree("-");
             Console console(entree.fd());
             std::int32_t v = 0;
@@ -94,6 +97,7 @@ TEST(SaisieValideeFin, FinDEntreeTermineAvecLeStatutZero) {
         ::testing::ExitedWithCode(0), "^$");
     EXPECT_EXIT(
         {
+            essai::sortie_vers_un_fichier();
             Entree entree("12");
             Console console(entree.fd());
             std::int32_t v = 0;

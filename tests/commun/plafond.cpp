@@ -1,0 +1,66 @@
+// Linked into every test program: before main, it caps the size of any file the program or
+// the processes it starts write (limits pass to children and survive exec), and turns the
+// test program's own overrun into a clear failure instead of a silent death.
+#include "plafond.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace boutique::essai {
+
+namespace {
+
+extern "C" void plafond_atteint(int) {
+    constexpr std::string_view texte =
+        "\nÉCHEC : plafond de sortie atteint (4 Mio) : le test écrit sans fin\n";
+    [[maybe_unused]] auto n = ::write(2, texte.data(), texte.size());
+    ::_exit(1);
+}
+
+bool poser_le_plafond() {
+    rlimit taille{PLAFOND_SORTIE, PLAFOND_SORTIE};
+    rlimit coeur{0, 0};  // a killed child's core would be one more large file
+    ::setrlimit(RLIMIT_FSIZE, &taille);
+    ::setrlimit(RLIMIT_CORE, &coeur);
+    ::signal(SIGXFSZ, plafond_atteint);
+    return true;
+}
+
+[[maybe_unused]] const bool plafond_pose = poser_le_plafond();
+
+}  // namespace
+
+std::string message_plafond() {
+    return "plafond de sortie atteint (" + std::to_string(PLAFOND_SORTIE >> 20) +
+           " Mio) : le programme écrit sans fin";
+}
+
+std::string dossier_des_temporaires() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir == '/' ? tmpdir : "/tmp";
+}
+
+void sortie_vers_un_fichier() {
+    std::string modele = dossier_des_temporaires() + "/boutique-sortie-XXXXXX";
+    int fd = ::mkstemp(modele.data());
+    if (fd < 0)
+        return;
+    ::unlink(modele.c_str());
+    ::dup2(fd, 1);
+    ::close(fd);
+}
+
+bool rogner_si_plafond(const std::string& chemin) {
+    struct stat info {};
+    if (::stat(chemin.c_str(), &info) != 0 || static_cast<std::size_t>(info.st_size) < PLAFOND_SORTIE)
+        return false;
+    [[maybe_unused]] int r = ::truncate(chemin.c_str(), static_cast<off_t>(DEBUT_GARDE));
+    return true;
+}
+
+}  // namespace boutique::essai

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The packages cpack makes from this build: a .deb and a .tar.gz, each with the program,
+# its manual page, the sample data and the licence; the .deb with its name, version,
+# section, description, and the libraries of a dynamic program as dependencies.
+#   paquets.sh CPACK BUILD_DIR VERSION     (exit 77 = skipped without dpkg-deb)
+set -euo pipefail
+cpack_bin=$1
+construction=$2
+version=$3
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb absent"; exit 77; }
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/boutique-paquets.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+echouer() { echo "ÉCHEC : $*" >&2; exit 1; }
+
+"$cpack_bin" --config "$construction/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 \
+  || { cat "$tmp/cpack.log"; echouer "cpack"; }
+deb=$(ls "$tmp"/boutique_"$version"_*.deb) || echouer "pas de .deb"
+tgz=$(ls "$tmp"/boutique-"$version"-*.tar.gz) || echouer "pas de .tar.gz"
+
+contenu_deb=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+contenu_tgz=$(tar tzf "$tgz")
+for f in bin/boutique share/man/man1/boutique.1 share/boutique/exemple/donnee/articles.txt \
+         share/boutique/exemple/donnee/client.txt share/boutique/exemple/donnee/mdp.txt \
+         share/doc/boutique/LICENSE; do
+  grep -qx "\./usr/$f" <<<"$contenu_deb" || echouer ".deb sans /usr/$f"
+  grep -qx "boutique-$version-[^/]*/$f" <<<"$contenu_tgz" || echouer ".tar.gz sans $f"
+done
+# The password file stays readable by its owner alone in both. The listings are kept
+# first: grep -q leaving early would fail the pipe (pipefail).
+modes_deb=$(dpkg-deb -c "$deb")
+modes_tgz=$(tar tvzf "$tgz")
+grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_deb" || echouer "mdp.txt du .deb lisible par tous"
+grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_tgz" || echouer "mdp.txt du .tar.gz lisible par tous"
+
+champ() { dpkg-deb -f "$deb" "$1"; }
+[ "$(champ Package)" = boutique ] || echouer "Package: $(champ Package)"
+[ "$(champ Version)" = "$version" ] || echouer "Version: $(champ Version)"
+[ "$(champ Section)" = misc ] || echouer "Section: $(champ Section)"
+[ -n "$(champ Description)" ] || echouer "pas de Description"
+# A dynamic program depends on the C and C++ libraries; a static one on nothing.
+binaire=$construction/boutique
+if readelf -d "$binaire" | grep NEEDED >/dev/null; then
+  for bibliotheque in libc6 libstdc++6; do
+    grep -q "$bibliotheque" <<<"$(champ Depends)" || echouer "Depends sans $bibliotheque : $(champ Depends)"
+  done
+else
+  [ -z "$(champ Depends)" ] || echouer "programme statique, mais Depends: $(champ Depends)"
+fi
+echo "paquets vérifiés : $(basename "$deb") $(basename "$tgz")"

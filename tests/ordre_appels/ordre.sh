@@ -1,0 +1,60 @@
+#!/bin/bash
+# A save makes its rename durable: once the new file is renamed over the data file, the
+# folder that holds it is synced, and only then is the save done.
+#   ordre.sh BOUTIQUE client|responsable     (exit 77 = skipped without strace)
+# Only the families of calls are matched (rename, renameat, renameat2; fsync, fdatasync),
+# with the descriptors named by strace -y, so that any way of making the same calls passes.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../commun/plafond.sh"
+BOUTIQUE=$(realpath "${1:?program path}") || exit 2
+CAS=${2:?client or responsable}
+command -v strace >/dev/null || { echo "strace missing: skipped"; exit 77; }
+
+travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-ordre.XXXXXX")
+trap 'rm -rf "$travail"' EXIT
+mkdir "$travail/donnee"
+printf 'erxwltxh 3' >"$travail/donnee/mdp.txt"
+printf '\t 1007\t  4.60\t 5.50\t 12.45\n' >"$travail/donnee/articles.txt"
+printf '101 12.50 0\n' >"$travail/donnee/client.txt"
+case "$CAS" in
+client) entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt" ;;
+responsable) entree=$'1\nboutique\n12\n'; fichiers="articles.txt client.txt" ;;
+*) echo "unknown case $CAS" >&2; exit 2 ;;
+esac
+
+cd "$travail" || exit 2
+# LeakSanitizer cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+printf '%s' "$entree" | strace -f -y -qq -o trace -e trace=rename,renameat,renameat2,fsync,fdatasync \
+  "$BOUTIQUE" >sortie 2>erreur
+statut=$?
+plafond_atteint sortie erreur trace && exit 1
+[ "$statut" = 0 ] || { echo "exit status $statut"; cat erreur; exit 1; }
+tail -c 12 sortie | grep -q 'Au revoir !' || { echo "the session did not end normally"; exit 1; }
+
+dossier=$(realpath donnee)
+# Each data file: renamed into place at least once, and every such rename followed by a
+# sync of the folder before the next rename into place or the end of the run.
+awk -v dossier="$dossier" -v fichiers="$fichiers" '
+  BEGIN { n = split(fichiers, f, " "); for (i = 1; i <= n; ++i) voulu[f[i]] = 1 }
+  {
+    sub(/^[0-9]+ +/, "")
+    appel = $0; sub(/\(.*/, "", appel)
+    if (appel ~ /^rename/) {
+      # The target is the last name in the call; a rename of the backup does not count.
+      ligne = $0; cible = ""
+      while (match(ligne, /"[^"]*"/)) { cible = substr(ligne, RSTART + 1, RLENGTH - 2); ligne = substr(ligne, RSTART + RLENGTH) }
+      sub(/.*\//, "", cible)
+      if (!(cible in voulu)) next
+      if (en_attente != "") { print "renamed " en_attente " but did not sync " dossier " before the next save"; ko = 1 }
+      en_attente = cible; renomme[cible] = 1
+    } else if (appel ~ /^f(data)?sync$/ && index($0, "<" dossier ">")) {
+      en_attente = ""
+    }
+  }
+  END {
+    if (en_attente != "") { print "renamed " en_attente " but did not sync " dossier " afterwards"; ko = 1 }
+    for (nom in voulu) if (!(nom in renomme)) { print "no rename into " nom " seen"; ko = 1 }
+    exit ko
+  }' trace || { echo "calls seen:"; sed 's/^[0-9]* *//' trace; exit 1; }
+echo "every rename into place followed by a sync of the folder ($fichiers)"
