@@ -8,8 +8,8 @@ endif()
 target_link_options(boutique PRIVATE -static)
 
 # The shop's package (cpack): one folder, boutique\, to unpack, holding boutique.exe (with
-# no debug data), the sample donnee/, the README and the manual as plain UTF-8 text. Only
-# this component goes in the zip.
+# no debug data), the sample donnee/, the README, the licence and the manual as plain UTF-8
+# text: the "windows" component, the only one in the zip (cmake/paquets.cmake).
 find_program(BOUTIQUE_GROFF groff REQUIRED)
 set(BOUTIQUE_MANUEL_TEXTE ${CMAKE_BINARY_DIR}/boutique.txt)
 add_custom_command(OUTPUT ${BOUTIQUE_MANUEL_TEXTE}
@@ -20,16 +20,8 @@ add_custom_command(OUTPUT ${BOUTIQUE_MANUEL_TEXTE}
 add_custom_target(manuel_texte ALL DEPENDS ${BOUTIQUE_MANUEL_TEXTE})
 install(TARGETS boutique RUNTIME DESTINATION boutique COMPONENT windows)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/exemple/donnee DESTINATION boutique COMPONENT windows)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${BOUTIQUE_MANUEL_TEXTE}
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${BOUTIQUE_MANUEL_TEXTE}
         DESTINATION boutique COMPONENT windows)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME boutique)
-set(CPACK_PACKAGE_FILE_NAME boutique-windows-x64)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL windows)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
 
 if(BOUTIQUE_TESTS)
   set(BOUTIQUE_GTEST_SOURCES /usr/src/googletest

@@ -28,8 +28,11 @@ BOUTIQUE_E2E_PROGRAMME="$windows/boutique.exe" BOUTIQUE_E2E_LANCEUR="$wine" \
   BOUTIQUE_E2E_WINDOWS=1 "$linux/tests/e2e/e2e_tests" --gtest_brief=1
 
 echo "== Windows : deux courses côte à côte sur un même donnee/"
+# Left out: the cases that hold a POSIX lock (flock) on donnee/ and watch for the run's
+# flock in /proc; Windows locks with a file instead (FichiersWindows.* in the unit tests).
 BOUTIQUE_PTY_PROGRAMME="$windows/boutique.exe" BOUTIQUE_PTY_LANCEUR="$wine" \
-  "$linux/tests/concurrence/concurrence_tests" --gtest_brief=1
+  "$linux/tests/concurrence/concurrence_tests" --gtest_brief=1 \
+  --gtest_filter='-VerrouTenu.*:RelectureSousVerrou.*'
 
 echo "== Windows : la console (écho du mot de passe, UTF-8, Ctrl-C), sous tmux"
 statut=0

@@ -61,7 +61,8 @@ TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
 }
 
-// Another run's save holds the lock file: this one waits, says so once, then saves.
+// Another run's save holds the lock file: this one waits, says so once, then reads the file
+// again and keeps what that save wrote meanwhile.
 TEST_F(FichiersWindows, LaSauvegardeAttendLeFichierDeVerrou) {
     ecrire("donnee/client.txt", "7 1.00 0\n");
     HANDLE verrou = ::CreateFileW(L"donnee\\boutique.verrou", GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -77,11 +78,13 @@ TEST_F(FichiersWindows, LaSauvegardeAttendLeFichierDeVerrou) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(fini);
     EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
+    ecrire("donnee/client.txt", "7 1.00 0\n104 1.00 0\n");
     ::CloseHandle(verrou);
     sauvegarde.join();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n");
-    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    // 7 was deleted here, 104 added there: the file keeps its own order, then our rows.
+    EXPECT_EQ(lire("donnee/client.txt"), "104 1.00 0\n1 12.50 0\n2 0.00 1\n");
 }
 
 TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
