@@ -65,6 +65,29 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
            identite == lu->identite;
 }
 
+// A file another program has just opened (an indexer, an antivirus reading the new file)
+// refuses the replace for a moment: the replace is tried again for up to half a second.
+constexpr int ESSAIS_REMPLACEMENT = 10;
+constexpr DWORD PAUSE_REMPLACEMENT_MS = 50;
+
+bool refus_passager(DWORD erreur) {
+    return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION ||
+           erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+bool remplacer(const wchar_t* cible, const wchar_t* nouveau, const wchar_t* ancien,
+               DWORD& erreur) {
+    for (int essai = 1;; ++essai) {
+        if (::ReplaceFileW(cible, nouveau, ancien, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr) != 0)
+            return true;
+        erreur = ::GetLastError();
+        if (!refus_passager(erreur) || essai == ESSAIS_REMPLACEMENT)
+            return false;
+        ::Sleep(PAUSE_REMPLACEMENT_MS);
+    }
+}
+
 bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1]) {
     int n = std::snprintf(nom, sizeof nom, "%s%.*s", lieu.nom,
                           static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
@@ -134,9 +157,8 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
         valide_ = true;
         return Validation::Faite;
     }
-    if (::ReplaceFileW(cible, nouveau, garder ? ancien : nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr) == 0) {
-        DWORD erreur = ::GetLastError();
+    DWORD erreur = ERROR_SUCCESS;
+    if (!remplacer(cible, nouveau, garder ? ancien : nullptr, erreur)) {
         // The old file is already out of the way (as the backup, or gone) but the new one
         // could not take the name: try once more to move it there, never leaving none.
         if ((erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
