@@ -2,7 +2,7 @@
 # of the same tree. Another platform's generator is one more branch here and its own block
 # below, like the Debian one.
 if(WIN32)
-  set(CPACK_GENERATOR "")
+  set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
 endif()
@@ -28,6 +28,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+
+# Windows: a zip of the shop folder boutique\, only the "windows" component of
+# cmake/windows.cmake, ready to unpack.
+if(WIN32)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL windows)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+endif()
 
 # Unpacked anywhere: bin/, share/man/, share/boutique/exemple/, share/doc/.
 set(CPACK_ARCHIVE_TGZ_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})

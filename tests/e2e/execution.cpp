@@ -31,13 +31,18 @@ std::string lire_tout(const std::filesystem::path& chemin) {
 }
 
 // The program reads no environment; only the search path and the sanitizers' own
-// settings (which the sanitizer build must honour in the child too) go through.
-std::vector<std::string> environnement() {
+// settings (which the sanitizer build must honour in the child too) go through, and a
+// launcher's own (wine's prefix and log settings, and the home it falls back on).
+std::vector<std::string> environnement(bool lanceur) {
     const char* path = std::getenv("PATH");
     std::vector<std::string> env{std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
     for (const char* nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* valeur = std::getenv(nom))
             env.push_back(std::string(nom) + "=" + valeur);
+    if (lanceur)
+        for (const char* nom : {"WINEPREFIX", "WINEDEBUG", "WINESERVER", "HOME", "TMPDIR"})
+            if (const char* valeur = std::getenv(nom))
+                env.push_back(std::string(nom) + "=" + valeur);
     return env;
 }
 
@@ -99,12 +104,17 @@ Resultat executer(const Lancement& l) {
     const std::string sortie = (l.captures / "sortie").string();
     const std::string erreur = (l.captures / "erreur").string();
     std::string programme = l.programme.string();
-    std::vector<std::string> env = environnement();
+    std::string lanceur = l.lanceur.string();
+    std::vector<std::string> env = environnement(!lanceur.empty());
     std::vector<char*> envp;
     for (auto& v : env)
         envp.push_back(v.data());
     envp.push_back(nullptr);
-    char* argv[] = {programme.data(), nullptr};
+    std::vector<char*> argv;
+    if (!lanceur.empty())
+        argv.push_back(lanceur.data());
+    argv.push_back(programme.data());
+    argv.push_back(nullptr);
 
     int tube[2];
     if (::pipe2(tube, O_CLOEXEC) != 0) {
@@ -113,7 +123,8 @@ Resultat executer(const Lancement& l) {
     }
     pid_t pid = ::fork();
     if (pid == 0)
-        enfant(l, entree.c_str(), sortie.c_str(), erreur.c_str(), argv, envp.data(), tube[1]);
+        enfant(l, entree.c_str(), sortie.c_str(), erreur.c_str(), argv.data(), envp.data(),
+               tube[1]);
     ::close(tube[1]);
     if (pid < 0) {
         ::close(tube[0]);
@@ -125,7 +136,7 @@ Resultat executer(const Lancement& l) {
     ::close(tube[0]);
     attendre(pid, l.delai, r);
     if (lu == static_cast<ssize_t>(sizeof errno_enfant)) {
-        r.probleme = "lancement de " + programme + " : " + std::strerror(errno_enfant);
+        r.probleme = "lancement de " + std::string(argv[0]) + " : " + std::strerror(errno_enfant);
         return r;
     }
     r.demarre = r.probleme.empty();

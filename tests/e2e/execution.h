@@ -22,6 +22,7 @@ struct Resultat {
 
 struct Lancement {
     std::filesystem::path programme;
+    std::filesystem::path lanceur;  // empty, or what runs programme (wine for a .exe)
     std::filesystem::path dossier;  // working directory
     std::filesystem::path entree;   // empty path: no input at all
     std::filesystem::path captures; // folder for the captured streams (outside dossier)

@@ -183,6 +183,25 @@ TEST_F(HarnaisExecution, EnvironnementReduitAuCheminDeRecherche) {
     }
 }
 
+// A launcher (wine for boutique.exe) gets the program as its argument, and only then do its
+// own settings go through.
+TEST_F(HarnaisExecution, UnLanceurRecoitLeProgrammeEtSesReglages) {
+    script("echo \"$0 ${WINEPREFIX-aucun}\"");
+    const char* avant = std::getenv("WINEPREFIX");
+    const std::string ancien = avant != nullptr ? avant : "";
+    ::setenv("WINEPREFIX", "/prefixe/essai", 1);
+    Resultat direct = executer(lancement_);
+    lancement_.lanceur = "/bin/sh";
+    Resultat lance = executer(lancement_);
+    if (avant != nullptr)
+        ::setenv("WINEPREFIX", ancien.c_str(), 1);
+    else
+        ::unsetenv("WINEPREFIX");
+    ASSERT_TRUE(direct.demarre && lance.demarre) << direct.probleme << lance.probleme;
+    EXPECT_EQ(direct.sortie, lancement_.programme.string() + " aucun\n");
+    EXPECT_EQ(lance.sortie, lancement_.programme.string() + " /prefixe/essai\n");
+}
+
 TEST_F(HarnaisExecution, ProgrammeIntrouvable) {
     lancement_.programme = racine_ / "absent";
     Resultat r = executer(lancement_);

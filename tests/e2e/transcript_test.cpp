@@ -154,6 +154,11 @@ bool jouer(const Cas& cas, const fs::path& temporaire, Constat& c) {
     }
     Lancement l;
     l.programme = BOUTIQUE_E2E_PROGRAMME;
+    // Another build of the program, such as the Windows one run by wine.
+    if (const char* autre = std::getenv("BOUTIQUE_E2E_PROGRAMME"); autre != nullptr && *autre != 0)
+        l.programme = autre;
+    if (const char* lanceur = std::getenv("BOUTIQUE_E2E_LANCEUR"))
+        l.lanceur = lanceur;
     l.dossier = travail;
     if (fs::exists(cas.dossier / "entree"))
         l.entree = cas.dossier / "entree";
@@ -248,6 +253,9 @@ class e2e : public ::testing::TestWithParam<Cas> {};
 TEST_P(e2e, cas) {
     using namespace harnais;
     const Cas& cas = GetParam();
+    // A case about what only POSIX has (modes, owners, links) says why in hors_windows.
+    if (active("BOUTIQUE_E2E_WINDOWS") && fs::exists(cas.dossier / "hors_windows"))
+        GTEST_SKIP() << "hors Windows : " << sans_blancs_autour(lire(cas.dossier / "hors_windows"));
     DossierTemporaire temporaire;
     ASSERT_FALSE(temporaire.chemin.empty()) << "mkdtemp : " << std::strerror(errno);
     Constat constat;

@@ -34,6 +34,8 @@ inline constexpr std::string_view INVITE_MENU = "Vous choisissez: ";
 // The program's environment: a fixed search path, and the sanitizers' settings, which the
 // sanitized build must honour in the program too. Built before the fork, so the child
 // only calls execve.
+// Another build of the program may be named by BOUTIQUE_PTY_PROGRAMME, with what runs it
+// in BOUTIQUE_PTY_LANCEUR (wine for boutique.exe, whose own settings then go through too).
 class Environnement {
 public:
     Environnement() {
@@ -41,17 +43,33 @@ public:
         for (const char* nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* valeur = std::getenv(nom))
                 textes_.push_back(std::string(nom) + "=" + valeur);
+        const char* lanceur = std::getenv("BOUTIQUE_PTY_LANCEUR");
+        const char* autre = std::getenv("BOUTIQUE_PTY_PROGRAMME");
+        if (lanceur != nullptr && *lanceur != 0) {
+            for (const char* nom : {"WINEPREFIX", "WINEDEBUG", "WINESERVER", "HOME", "TMPDIR"})
+                if (const char* valeur = std::getenv(nom))
+                    textes_.push_back(std::string(nom) + "=" + valeur);
+            arguments_.emplace_back(lanceur);
+        }
+        const bool donne = autre != nullptr && *autre != 0;
+        arguments_.emplace_back(donne ? autre : BOUTIQUE_PTY_PROGRAMME);
         for (auto& t : textes_)
             pointeurs_.push_back(t.data());
         pointeurs_.push_back(nullptr);
+        for (auto& a : arguments_)
+            argv_.push_back(a.data());
+        argv_.push_back(nullptr);
     }
     Environnement(const Environnement&) = delete;
     Environnement& operator=(const Environnement&) = delete;
     char* const* envp() const { return pointeurs_.data(); }
+    char* const* argv() const { return argv_.data(); }
 
 private:
     std::vector<std::string> textes_;
     std::vector<char*> pointeurs_;
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
 };
 
 // In a child: the program run in dossier, reading entree and writing both its output
@@ -67,9 +85,7 @@ private:
         ::close(sortie);
     if (::chdir(dossier.c_str()) != 0)
         ::_exit(126);
-    char programme[] = BOUTIQUE_PTY_PROGRAMME;
-    char* argv[] = {programme, nullptr};
-    ::execve(programme, argv, env.envp());
+    ::execve(env.argv()[0], env.argv(), env.envp());
     ::_exit(127);
 }
 

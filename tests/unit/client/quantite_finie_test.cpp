@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core_logic/calcul/fma.h"
 #include "atelier.h"
 #include "interface/interface_client/interface_client.h"
 
@@ -22,10 +23,11 @@ const std::string REF = "Entrez la référence de l'article : ";
 const std::string QTE = "Entrez la quantité : ";
 const std::string QTE_INVALIDE = "ERREUR : Veuillez entrer une quantité valide (nombre) : ";
 
-// The pot after moving it by taux x montant, as any credit is computed.
+// The pot after moving it by taux x montant, as any credit is computed (fma_unique: the C
+// library's fma, except on Windows, whose runtime rounds twice).
 float pot_apres(float pot, float montant, double taux) {
-    return static_cast<float>(std::fma(static_cast<double>(montant), taux,
-                                       static_cast<double>(pot)));
+    return static_cast<float>(fma_unique(static_cast<double>(montant), taux,
+                                         static_cast<double>(pot)));
 }
 
 struct CasMontant {

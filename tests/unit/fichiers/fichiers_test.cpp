@@ -12,12 +12,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "core_logic/client/client.h"
 #include "core_logic/fichiers/chargement.h"
@@ -193,6 +195,8 @@ TEST_F(Fichiers, FichierAbsentOuDossier) {
               "fopen: No such file or directory\nfopen: Is a directory\n");
 }
 
+// POSIX only: /proc/self/mem. Windows: fichiers_windows_test.cpp.
+#ifndef _WIN32
 TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
     // Reading address 0 of one's own memory fails with EIO: a read error, not the end. The
     // file says it is empty, so it is opened by hand with a size to read.
@@ -214,6 +218,7 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
               "ignorée.\n");
     EXPECT_EQ(erreur, EIO);
 }
+#endif
 
 TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
     // Whoever appends to the file meanwhile cannot keep the read going.
@@ -373,6 +378,8 @@ TEST_F(Fichiers, FusionAuDelaDeCentLignes) {
 }
 
 // The save waits for a lock on donnee/ that another holds, and only then replaces the file.
+// POSIX only: flock on the folder. Windows: fichiers_windows_test.cpp.
+#ifndef _WIN32
 TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
     ecrire("donnee/client.txt", CLIENTS_CANONIQUES);
     Chargee<TableClients> c;
@@ -393,6 +400,7 @@ TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
     sauvegarde.join();
     EXPECT_EQ(lire("donnee/client.txt"), "1 1.00 0\n2 0.00 1\n");
 }
+#endif
 
 }  // namespace
 }  // namespace boutique

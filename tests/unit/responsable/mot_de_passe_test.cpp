@@ -53,11 +53,15 @@ TEST_F(FichierMdp, EnregistreLeMotDecaleSansFinDeLigneEnModeProprietaire) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(lire(), "def 3");
     EXPECT_EQ(mot, "def");  // shifted in place
+#ifndef _WIN32  // no POSIX modes there: a new file takes its folder's permissions
     EXPECT_EQ(droits(), 0600);
+#endif
     EXPECT_EQ(fs::directory_iterator("donnee")->path().filename(), "mdp.txt");
     EXPECT_EQ(std::distance(fs::directory_iterator("donnee"), fs::directory_iterator()), 1);
 }
 
+// POSIX modes only: on Windows the system's replace keeps the file's security itself.
+#ifndef _WIN32
 TEST_F(FichierMdp, RemplacementGardeLesDroitsDuFichier) {
     ecrire("ancien 1");
     ::chmod(MDP, 0640);
@@ -66,6 +70,7 @@ TEST_F(FichierMdp, RemplacementGardeLesDroitsDuFichier) {
     EXPECT_EQ(lire(), "Zut99 0");
     EXPECT_EQ(droits(), 0640);
 }
+#endif
 
 TEST_F(FichierMdp, UnMotEnregistreEstReconnu) {
     for (const char* clair : {"secret", "Mot2Passe!", "\xC3\xA9t\xC3\xA9", "abcdefghijklmnopqrst"}) {

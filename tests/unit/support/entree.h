@@ -5,17 +5,30 @@
 
 #include <string>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "interface/saisie/console.h"
 
 namespace boutique::essai {
+
+// Large enough on Windows for any test's whole input: the write must not wait for a reader.
+inline int ouvrir_tube(int fds[2]) {
+#ifdef _WIN32
+    return ::_pipe(fds, 1 << 20, _O_BINARY);
+#else
+    return ::pipe(fds);
+#endif
+}
 
 // A pipe already holding the whole input, then closed, so the reader sees its end.
 class Entree {
 public:
     explicit Entree(const std::string& texte) {
         int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(ouvrir_tube(fds), 0);
         EXPECT_EQ(::write(fds[1], texte.data(), texte.size()), static_cast<ssize_t>(texte.size()));
         ::close(fds[1]);
         fd_ = fds[0];

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -26,6 +27,12 @@ inline bool meme_montant(std::uint32_t bits, DeuxTextes& t) {
     const float v = std::bit_cast<float>(bits);
     const int n = std::snprintf(t.libc.data(), t.libc.size(), "%.2f", static_cast<double>(v));
     t.n_libc = n < 0 ? 0 : static_cast<std::size_t>(n);
+#ifdef _WIN32
+    // mingw's printf drops a NaN's sign; the program prints "-nan" as the GNU C library
+    // does, on every platform.
+    if (std::isnan(v) && std::signbit(v) && t.attendu() == "nan")
+        t.n_libc = static_cast<std::size_t>(std::snprintf(t.libc.data(), t.libc.size(), "-nan"));
+#endif
     t.n_nous = static_cast<std::size_t>(ecrire_montant(t.nous.data(), v) - t.nous.data());
     return t.attendu() == t.obtenu();
 }

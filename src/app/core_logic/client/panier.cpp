@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "core_logic/calcul/fma.h"
 #include "core_logic/client/client.h"
 #include "core_logic/tables/lignes.h"
 
@@ -10,7 +11,7 @@ namespace boutique {
 
 float cagnotte_ajustee(float cagnotte, float montant, double taux) {
     return static_cast<float>(
-        std::fma(static_cast<double>(montant), taux, static_cast<double>(cagnotte)));
+        fma_unique(static_cast<double>(montant), taux, static_cast<double>(cagnotte)));
 }
 
 void supprimer_article(Vue<std::int32_t> panier_ref, Vue<std::int32_t> panier_qte,
@@ -69,12 +70,12 @@ BilanPanier parcourir(Vue<const std::int32_t> panier_ref, Vue<const std::int32_t
             const float volume_unitaire = volume[ligne_catalogue];
             bilan.lignes[i] =
                 figures_ligne(poids_unitaire, volume_unitaire, prix_unitaire, panier_qte[i]);
-            totaux.poids = std::fma(poids_unitaire, q, totaux.poids);
-            totaux.volume = std::fma(volume_unitaire, q, totaux.volume);
+            totaux.poids = fma_unique(poids_unitaire, q, totaux.poids);
+            totaux.volume = fma_unique(volume_unitaire, q, totaux.volume);
         } else {
             bilan.lignes[i].prix = prix_unitaire * q;
         }
-        totaux.prix = std::fma(prix_unitaire, q, totaux.prix);
+        totaux.prix = fma_unique(prix_unitaire, q, totaux.prix);
         if (poids_et_volume && totaux.poids > limites.charge_max)
             noter(bilan.depassements, Limite::Charge, totaux.poids - limites.charge_max);
         if (poids_et_volume && totaux.volume > limites.volume_max)

@@ -2,7 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+
+#include "core_logic/erreurs/description.h"
 
 namespace boutique {
 
@@ -14,6 +15,6 @@ void ecrire_erreur(const char* format, ...) {
     va_end(args);
 }
 
-void signaler_fopen(int numero) { ecrire_erreur("fopen: %s\n", std::strerror(numero)); }
+void signaler_fopen(int numero) { ecrire_erreur("fopen: %s\n", description_erreur(numero)); }
 
 }  // namespace boutique

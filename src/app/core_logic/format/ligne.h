@@ -7,13 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "core_logic/format/nombres.h"
+#include "core_logic/format/sortie.h"
 
 namespace boutique {
 
@@ -132,7 +132,7 @@ public:
 
     void vider() {
         if (rempli_ != 0)
-            ::fwrite_unlocked(tampon_.data(), 1, rempli_, stdout);
+            ecrire_sortie(tampon_.data(), rempli_);
         rempli_ = 0;
     }
 

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "core_logic/lecture/lecture_systeme.h"
 
 namespace boutique {
 
@@ -32,12 +33,9 @@ bool Flux::remplir(std::size_t voulu) {
         std::size_t place = tampon_.size() - reste;
         if (restant_ >= 0 && static_cast<std::uint64_t>(restant_) < place)
             place = static_cast<std::size_t>(restant_);
-        ssize_t n = 0;
-        if (place > 0) {
-            do {
-                n = ::read(fd_, tampon_.data() + reste, place);
-            } while (n < 0 && errno == EINTR);
-        }
+        std::int64_t n = 0;
+        if (place > 0)
+            n = lire_descripteur(fd_, tampon_.data() + reste, place);
         if (n > 0 && restant_ >= 0)
             restant_ -= n;
         if (n <= 0) {

@@ -28,7 +28,7 @@ class Flux {
 public:
     static constexpr int FIN = -1;
 
-    // Reads fd (not owned). Before each read(2) that may wait, calls avant_lecture(contexte).
+    // Reads fd (not owned). Before each read that may wait, calls avant_lecture(contexte).
     explicit Flux(int fd, void (*avant_lecture)(void*) = nullptr, void* contexte = nullptr);
     // Reads the given bytes, which must outlive the stream, then ends.
     explicit Flux(std::string_view texte);

@@ -2,21 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "interface/saisie/echo_coupe.h"
+#include "interface/saisie/terminal.h"
 
 namespace boutique {
 
-Console::Console(int fd) : fd_(fd), flux_(fd, &Console::avant_lecture, this) {}
+Console::Console(int fd) : fd_(fd), flux_(fd, &Console::avant_lecture, this) {
+    if (fd_ == 0)
+        terminal::preparer();
+}
+
+Console::~Console() {
+    if (fd_ == 0)
+        terminal::rendre();
+}
 
 void Console::terminer() {
     // exit(3) runs no destructor: the guard of a hidden word would leave the echo off.
     if (echo_ != nullptr)
         echo_->retablir();
-    if (::isatty(STDOUT_FILENO) != 0)
+    if (terminal::est_terminal(1))
         std::fputc('\n', stdout);
     std::fflush(stdout);
+    if (fd_ == 0)
+        terminal::rendre();
     std::exit(0);
 }
 

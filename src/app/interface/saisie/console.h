@@ -10,7 +10,10 @@ class EchoCoupe;
 
 class Console {
 public:
+    // On standard input (fd 0), the run's own console: the standard streams are set up
+    // for the dialogue (see terminal.h) until the console is destroyed or the run ends.
     explicit Console(int fd = 0);
+    ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 

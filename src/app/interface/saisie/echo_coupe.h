@@ -1,12 +1,10 @@
 // The terminal's echo switched off for one hidden word, and given back on every way out:
-// the end of the guard's scope, the end of the input, a fatal signal, and while stopped.
+// the end of the guard's scope, the end of the input, an interrupt, and while stopped.
 #pragma once
 
-#include <csignal>
+#include <array>
+#include <cstddef>
 #include <string_view>
-#include <termios.h>
-
-#include "core_logic/fichiers/descripteur.h"
 
 namespace boutique {
 
@@ -15,11 +13,12 @@ class Console;
 class EchoCoupe {
 public:
     // Switches echo off on the console's input when it is a terminal; a line feed is still
-    // echoed. While the guard lives, an interrupt or termination signal restores the
-    // terminal first and then ends the program as that signal would have; a stop (Ctrl-Z,
-    // or a read from the background) restores it while stopped and, when the program goes
-    // on, hides the word again and prints invite again: what was typed before is gone.
-    // Does nothing where the input is no terminal or echo is already off.
+    // echoed. While the guard lives, an interrupt or termination (Ctrl-C; on Windows also
+    // Ctrl-Break and the console window closed) gives the terminal back first and then ends
+    // the program as it would have. On POSIX a stop (Ctrl-Z, or a read from the background)
+    // gives it back while stopped and, when the program goes on, hides the word again and
+    // prints invite again: what was typed before is gone. Does nothing where the input is
+    // no terminal or echo is already off.
     EchoCoupe(Console& console, std::string_view invite);
     // Gives the terminal back as it was.
     ~EchoCoupe();
@@ -33,18 +32,16 @@ public:
     // there to read.
     void attendre_entree();
 
+    // What the platform keeps while the echo is off, in this object's own storage.
+    struct Etat;
+
 private:
-    [[noreturn]] void mourir_du_signal(int numero);
-    bool suspendre(int numero);
+    Etat& etat();
 
     Console& console_;
-    int fd_;
     std::string_view invite_;
     bool actif_ = false;
-    termios sauvegarde_{};
-    termios muet_{};
-    Descripteur signaux_;
-    sigset_t masque_avant_{};
+    alignas(std::max_align_t) std::array<std::byte, 512> etat_;
 };
 
 }  // namespace boutique

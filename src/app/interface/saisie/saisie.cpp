@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
+#include "core_logic/format/sortie.h"
 #include "core_logic/lecture/conversions.h"
 
 namespace boutique {
@@ -46,10 +47,7 @@ void boucle(Console& console, const Invite& invite, T& valeur, Depart depart) {
 
 }  // namespace
 
-// Single-threaded: stdout's lock is not needed.
-void afficher(std::string_view texte) {
-    ::fwrite_unlocked(texte.data(), 1, texte.size(), stdout);
-}
+void afficher(std::string_view texte) { ecrire_sortie(texte.data(), texte.size()); }
 
 void vider_ligne(Console& console) { boutique::vider_ligne(console.flux()); }
 

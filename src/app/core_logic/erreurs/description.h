@@ -1,0 +1,9 @@
+// The system's description of an errno value, worded as the GNU C library words it, so that
+// a fault reads the same on every platform.
+#pragma once
+
+namespace boutique {
+
+const char* description_erreur(int numero);
+
+}  // namespace boutique

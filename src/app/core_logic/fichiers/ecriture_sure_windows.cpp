@@ -1,0 +1,208 @@
+#include "core_logic/fichiers/ecriture_sure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/fichiers/temporaires.h"
+
+namespace boutique {
+
+namespace sw = systeme_windows;
+
+namespace {
+
+// Makes a new file of an unforeseeable name in the folder, never over anything already
+// there. Returns its descriptor, or -1 with numero set.
+int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
+                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& numero) {
+    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
+        sw::CheminLarge large;
+        if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible()) ||
+            !sw::chemin_dans(lieu, nom, large)) {
+            numero = ENAMETOOLONG;
+            break;
+        }
+        HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            int fd = sw::descripteur_de(h, _O_RDWR);
+            if (fd < 0) {
+                numero = errno;
+                ::DeleteFileW(large);
+                break;
+            }
+            return fd;
+        }
+        numero = sw::derniere_erreur();
+        if (numero != EEXIST)
+            break;
+    }
+    nom[0] = '\0';
+    return -1;
+}
+
+// Whether the name still holds the file read (or still nothing, when none was).
+bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuvert* lu) {
+    sw::CheminLarge large;
+    if (!sw::chemin_dans(lieu, nom, large))
+        return false;
+    HANDLE h = ::CreateFileW(large, FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD erreur = ::GetLastError();
+        return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
+    }
+    Identite identite;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool connu = sw::identite_de(h, identite, info);
+    ::CloseHandle(h);
+    constexpr DWORD AUTRE_CHOSE = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return connu && lu != nullptr && (info.dwFileAttributes & AUTRE_CHOSE) == 0 &&
+           identite == lu->identite;
+}
+
+// A file another program has just opened (an indexer, an antivirus reading the new file)
+// refuses the replace for a moment: the replace is tried again for up to half a second.
+constexpr int ESSAIS_REMPLACEMENT = 10;
+constexpr DWORD PAUSE_REMPLACEMENT_MS = 50;
+
+bool refus_passager(DWORD erreur) {
+    return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION ||
+           erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+bool remplacer(const wchar_t* cible, const wchar_t* nouveau, const wchar_t* ancien,
+               DWORD& erreur) {
+    for (int essai = 1;; ++essai) {
+        if (::ReplaceFileW(cible, nouveau, ancien, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr) != 0)
+            return true;
+        erreur = ::GetLastError();
+        if (!refus_passager(erreur) || essai == ESSAIS_REMPLACEMENT)
+            return false;
+        ::Sleep(PAUSE_REMPLACEMENT_MS);
+    }
+}
+
+bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1]) {
+    int n = std::snprintf(nom, sizeof nom, "%s%.*s", lieu.nom,
+                          static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
+    return n >= 0 && static_cast<std::size_t>(n) < sizeof nom;
+}
+
+}  // namespace
+
+// The new file gets its folder's inherited permissions; the replace then gives it the
+// replaced file's own security and attributes, so Protection has nothing to choose here.
+EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace, Protection)
+    : lieu_(lieu), remplace_(remplace) {
+    // A read-only file stays so: the replace must not go round its protection.
+    if (remplace_ != nullptr) {
+        Identite identite;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info)) {
+            echouer(sw::derniere_erreur());
+            return;
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            echouer(EACCES);
+            return;
+        }
+    }
+    supprimer_temporaires_abandonnes(lieu_);
+    int numero = 0;
+    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, numero));
+    if (!fichier_.ouvert())
+        echouer(numero);
+}
+
+EcritureSure::~EcritureSure() {
+    fichier_.fermer();
+    sw::CheminLarge large;
+    if (!valide_ && temporaire_[0] != '\0' && sw::chemin_dans(lieu_, temporaire_, large))
+        ::DeleteFileW(large);
+}
+
+// ReplaceFileW puts the new file in place keeping the old one's security, attributes and
+// streams, and turns the old one into the backup (over the previous backup) in the same
+// call. A file not there yet is simply moved in, never over one made meanwhile.
+Validation EcritureSure::valider(Sauvegarde sauvegarde) {
+    if (erreur_ != 0 || !vider_tampon())
+        return Validation::Echouee;
+    if (::FlushFileBuffers(sw::poignee(fichier_.fd())) == 0)
+        return echouer(sw::derniere_erreur()), Validation::Echouee;
+    if (fichier_.fermer() != 0)
+        return echouer(errno), Validation::Echouee;
+    if (!toujours_le_meme(lieu_, lieu_.nom, remplace_))
+        return Validation::Changee;
+    sw::CheminLarge cible, nouveau, ancien;
+    char nom_sauvegarde[LONGUEUR_NOM_MAX + 1];
+    const bool garder = sauvegarde == Sauvegarde::Gardee;
+    if (!sw::chemin_dans(lieu_, lieu_.nom, cible) ||
+        !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
+        (garder && (!nommer_sauvegarde(lieu_, nom_sauvegarde) ||
+                    !sw::chemin_dans(lieu_, nom_sauvegarde, ancien))))
+        return echouer(ENAMETOOLONG), Validation::Echouee;
+    if (remplace_ == nullptr) {
+        if (::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
+            DWORD erreur = ::GetLastError();
+            if (erreur == ERROR_ALREADY_EXISTS || erreur == ERROR_FILE_EXISTS)
+                return Validation::Changee;
+            return echouer(sw::numero_de(erreur)), Validation::Echouee;
+        }
+        valide_ = true;
+        return Validation::Faite;
+    }
+    DWORD erreur = ERROR_SUCCESS;
+    if (!remplacer(cible, nouveau, garder ? ancien : nullptr, erreur)) {
+        // The old file is already out of the way (as the backup, or gone) but the new one
+        // could not take the name: try once more to move it there, never leaving none.
+        if ((erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+             erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ||
+            ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0)
+            return echouer(sw::numero_de(erreur)), Validation::Echouee;
+    }
+    valide_ = true;
+    return Validation::Faite;
+}
+
+int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace) {
+    char sauvegarde[LONGUEUR_NOM_MAX + 1];
+    if (!nommer_sauvegarde(lieu, sauvegarde))
+        return ENAMETOOLONG;
+    char nom[LONGUEUR_NOM_MAX + 1] = {};
+    int numero = 0;
+    Descripteur copie(creer_temporaire(lieu, sauvegarde, nom, numero));
+    if (!copie.ouvert())
+        return numero;
+    char bloc[16384];
+    for (std::int64_t position = 0; numero == 0;) {
+        long n = lire_bloc(remplace.fichier.fd(), bloc, sizeof bloc, position);
+        if (n < 0)
+            numero = errno;
+        if (n <= 0)
+            break;
+        numero = ecrire_bloc(copie.fd(), bloc, static_cast<std::size_t>(n));
+        position += n;
+    }
+    if (numero == 0 && ::FlushFileBuffers(sw::poignee(copie.fd())) == 0)
+        numero = sw::derniere_erreur();
+    if (copie.fermer() != 0 && numero == 0)
+        numero = errno;
+    sw::CheminLarge de, vers;
+    if (numero == 0 &&
+        (!sw::chemin_dans(lieu, nom, de) || !sw::chemin_dans(lieu, sauvegarde, vers)))
+        numero = ENAMETOOLONG;
+    if (numero == 0 &&
+        ::MoveFileExW(de, vers, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        numero = sw::derniere_erreur();
+    if (numero != 0 && sw::chemin_dans(lieu, nom, de))
+        ::DeleteFileW(de);
+    return numero;
+}
+
+}  // namespace boutique

@@ -1,0 +1,177 @@
+#include "core_logic/fichiers/emplacement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+
+#include "core_logic/erreurs/erreurs.h"
+#include "core_logic/fichiers/systeme_windows.h"
+
+namespace boutique {
+
+namespace sw = systeme_windows;
+
+namespace {
+
+constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool est_separateur(char c) { return c == '/' || c == '\\'; }
+
+// No link is followed on Windows: every name on the way must be a plain folder, and the
+// file itself no link. A name still missing is left to the open that follows.
+int refuser_les_liens(const char* chemin) {
+    const std::size_t longueur = std::strlen(chemin);
+    char prefixe[LONGUEUR_CHEMIN_MAX] = {};
+    for (std::size_t fin = 1; fin <= longueur; ++fin) {
+        if (fin < longueur && !est_separateur(chemin[fin]))
+            continue;
+        std::memcpy(prefixe, chemin, fin);
+        prefixe[fin] = '\0';
+        // A drive ("C:") or the root: nothing anyone could have put there.
+        if (est_separateur(prefixe[fin - 1]) || prefixe[fin - 1] == ':')
+            continue;
+        sw::CheminLarge large;
+        if (!sw::elargir(prefixe, large))
+            return ENAMETOOLONG;
+        DWORD attributs = ::GetFileAttributesW(large);
+        if (attributs == INVALID_FILE_ATTRIBUTES)
+            return 0;
+        if ((attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            ecrire_erreur("Lien symbolique refusé : %s (les liens ne sont pas suivis sous "
+                          "Windows).\n",
+                          prefixe);
+            return EACCES;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The folder stays open without FILE_SHARE_DELETE until the save is done: nobody can
+// rename it or put another in its place meanwhile.
+int localiser(const char* chemin, Emplacement& lieu) {
+    std::snprintf(lieu.chemin, sizeof lieu.chemin, "%s", chemin);
+    lieu.nom[0] = '\0';
+    lieu.dossier.fermer();
+    if (std::strlen(chemin) >= sizeof lieu.chemin)
+        return ENAMETOOLONG;
+    const std::string_view texte(chemin);
+    const std::size_t barre = texte.find_last_of("/\\");
+    std::string_view nom = barre == std::string_view::npos ? texte : texte.substr(barre + 1);
+    if (nom.empty() || nom == ".")
+        nom = ".";
+    if (nom.size() > LONGUEUR_NOM_MAX)
+        return ENAMETOOLONG;
+    char dossier[LONGUEUR_CHEMIN_MAX] = ".";
+    if (barre != std::string_view::npos) {
+        // "/x" is in the root; "C:x" is not handled apart: the folder is then "C:".
+        std::size_t n = barre == 0 ? 1 : barre;
+        std::memcpy(dossier, chemin, n);
+        dossier[n] = '\0';
+    }
+    if (int numero = refuser_les_liens(chemin); numero != 0)
+        return numero;
+    sw::CheminLarge large;
+    if (!sw::elargir(dossier, large))
+        return ENAMETOOLONG;
+    HANDLE h = ::CreateFileW(large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return sw::derniere_erreur();
+    Identite identite;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!sw::identite_de(h, identite, info)) {
+        int numero = sw::derniere_erreur();
+        ::CloseHandle(h);
+        return numero;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::CloseHandle(h);
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ENOTDIR : EACCES;
+    }
+    lieu.dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
+    if (!lieu.dossier.ouvert())
+        return errno;
+    std::memcpy(lieu.nom, nom.data(), nom.size());
+    lieu.nom[nom.size()] = '\0';
+    return 0;
+}
+
+int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
+    if (std::strcmp(lieu.nom, ".") == 0)
+        return EISDIR;
+    sw::CheminLarge large;
+    if (!sw::chemin_dans(lieu, lieu.nom, large))
+        return ENAMETOOLONG;
+    // Shared for deletion too: another run's save must be able to replace the file while
+    // this one reads it, as a rename does on POSIX.
+    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE_TOTAL, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return sw::derniere_erreur();
+    BY_HANDLE_FILE_INFORMATION info{};
+    int numero = sw::identite_de(h, ouvert.identite, info) ? 0 : sw::derniere_erreur();
+    if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        numero = ELOOP;  // made a link since the path was resolved
+    else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        numero = EISDIR;
+    else if (numero == 0 && ::GetFileType(h) != FILE_TYPE_DISK) {
+        ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", lieu.chemin);
+        numero = EACCES;
+    }
+    if (numero != 0) {
+        ::CloseHandle(h);
+        return numero;
+    }
+    ouvert.taille = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    // Windows files have no owner id in the POSIX sense: the rules about owners keep out.
+    ouvert.proprietaire = 0;
+    ouvert.fichier.reprendre(sw::descripteur_de(h, _O_RDONLY));
+    return ouvert.fichier.ouvert() ? 0 : errno;
+}
+
+int proprietaire_du_dossier(const Emplacement&, std::int64_t& proprietaire) {
+    proprietaire = 0;
+    return 0;
+}
+
+long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) {
+    OVERLAPPED ou{};
+    if (position >= 0) {
+        ou.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xffffffffu);
+        ou.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
+    }
+    DWORD lus = 0;
+    const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(taille, 1u << 30));
+    if (::ReadFile(sw::poignee(fd), octets, voulu, &lus, position >= 0 ? &ou : nullptr) == 0) {
+        DWORD erreur = ::GetLastError();
+        if (erreur == ERROR_HANDLE_EOF || erreur == ERROR_BROKEN_PIPE)
+            return 0;
+        errno = sw::numero_de(erreur);
+        return -1;
+    }
+    return static_cast<long>(lus);
+}
+
+int ecrire_bloc(int fd, const char* octets, std::size_t taille) {
+    std::size_t fait = 0;
+    while (fait < taille) {
+        DWORD ecrits = 0;
+        const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(taille - fait, 1u << 30));
+        if (::WriteFile(sw::poignee(fd), octets + fait, voulu, &ecrits, nullptr) == 0)
+            return sw::derniere_erreur();
+        if (ecrits == 0)
+            return EIO;
+        fait += ecrits;
+    }
+    return 0;
+}
+
+}  // namespace boutique

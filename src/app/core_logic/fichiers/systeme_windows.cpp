@@ -1,0 +1,100 @@
+#include "core_logic/fichiers/systeme_windows.h"
+
+#include <cerrno>
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+
+namespace boutique::systeme_windows {
+
+int numero_de(DWORD erreur) {
+    switch (erreur) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+        return ENOTSUP;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return ELOOP;
+    default:
+        return EIO;
+    }
+}
+
+int derniere_erreur() {
+    errno = numero_de(::GetLastError());
+    return errno;
+}
+
+bool elargir(const char* texte, CheminLarge& large) {
+    int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte, -1, large,
+                                  static_cast<int>(LARGEUR_CHEMIN_MAX));
+    return n > 0;
+}
+
+bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large) {
+    DWORD n = ::GetFinalPathNameByHandleW(poignee(lieu.dossier.fd()), large,
+                                          static_cast<DWORD>(LARGEUR_CHEMIN_MAX),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n + 2 >= LARGEUR_CHEMIN_MAX)
+        return false;
+    if (large[n - 1] != L'\\')
+        large[n++] = L'\\';
+    int m = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, nom, -1, large + n,
+                                  static_cast<int>(LARGEUR_CHEMIN_MAX - n));
+    return m > 0;
+}
+
+HANDLE poignee(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+int descripteur_de(HANDLE h, int drapeaux) {
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), drapeaux | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        ::CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info) {
+    if (::GetFileInformationByHandle(h, &info) == 0)
+        return false;
+    identite = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+}  // namespace boutique::systeme_windows

@@ -1,0 +1,37 @@
+// What the Windows files of the file layer share: UTF-16 paths inside the folder a data
+// file was found in, the system's errors as errno values, and handles kept as C runtime
+// descriptors so that Descripteur and Flux stay the same on every platform.
+#pragma once
+
+#include <cstddef>
+#include <windows.h>
+
+#include "core_logic/fichiers/emplacement.h"
+
+namespace boutique::systeme_windows {
+
+// Long enough for the longest path the program accepts, with "\\?\" and a name.
+inline constexpr std::size_t LARGEUR_CHEMIN_MAX = LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX + 16;
+
+using CheminLarge = wchar_t[LARGEUR_CHEMIN_MAX];
+
+// The errno value for a system error code (what the C runtime's own open would give).
+int numero_de(DWORD erreur);
+// The same for GetLastError(), also stored in errno.
+int derniere_erreur();
+
+// UTF-8 to UTF-16 into large; false when it does not fit or is not UTF-8.
+bool elargir(const char* texte, CheminLarge& large);
+
+// The full path of nom inside the folder held by lieu ("\\?\C:\...\nom").
+bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large);
+
+// The handle behind a descriptor, and a new descriptor owning a handle (closed with it);
+// -1 (and the handle closed) when the C runtime has no room left.
+HANDLE poignee(int fd);
+int descripteur_de(HANDLE h, int drapeaux);
+
+// What tells two files apart, from an open handle.
+bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info);
+
+}  // namespace boutique::systeme_windows
