@@ -57,11 +57,18 @@ int attendre_enfant(pid_t pid, std::chrono::milliseconds delai, bool& tue) {
     }
 }
 
-std::vector<std::string> environnement() {
+// sous_traceur: the leak checker cannot run under ptrace; a sanitized build still checks
+// the rest there.
+std::vector<std::string> environnement(bool sous_traceur) {
     std::vector<std::string> env{"PATH=/usr/bin:/bin"};
-    for (const char* nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* valeur = std::getenv(nom))
-            env.push_back(std::string(nom) + "=" + valeur);
+    for (const char* nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char* valeur = std::getenv(nom);
+        std::string texte = valeur != nullptr ? valeur : "";
+        if (sous_traceur && std::string_view(nom) == "ASAN_OPTIONS")
+            texte += texte.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+        if (valeur != nullptr || !texte.empty())
+            env.push_back(std::string(nom) + "=" + texte);
+    }
     return env;
 }
 
@@ -178,7 +185,7 @@ Course::Course(const Options& o) {
     for (auto& m : mots)
         argv.push_back(m.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = environnement();
+    std::vector<std::string> env = environnement(!o.devant.empty());
     std::vector<char*> envp;
     for (auto& v : env)
         envp.push_back(v.data());
