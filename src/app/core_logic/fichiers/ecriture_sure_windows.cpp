@@ -170,39 +170,4 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
     return Validation::Faite;
 }
 
-int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace) {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!nommer_sauvegarde(lieu, sauvegarde))
-        return ENAMETOOLONG;
-    char nom[LONGUEUR_NOM_MAX + 1] = {};
-    int numero = 0;
-    Descripteur copie(creer_temporaire(lieu, sauvegarde, nom, numero));
-    if (!copie.ouvert())
-        return numero;
-    char bloc[16384];
-    for (std::int64_t position = 0; numero == 0;) {
-        long n = lire_bloc(remplace.fichier.fd(), bloc, sizeof bloc, position);
-        if (n < 0)
-            numero = errno;
-        if (n <= 0)
-            break;
-        numero = ecrire_bloc(copie.fd(), bloc, static_cast<std::size_t>(n));
-        position += n;
-    }
-    if (numero == 0 && ::FlushFileBuffers(sw::poignee(copie.fd())) == 0)
-        numero = sw::derniere_erreur();
-    if (copie.fermer() != 0 && numero == 0)
-        numero = errno;
-    sw::CheminLarge de, vers;
-    if (numero == 0 &&
-        (!sw::chemin_dans(lieu, nom, de) || !sw::chemin_dans(lieu, sauvegarde, vers)))
-        numero = ENAMETOOLONG;
-    if (numero == 0 &&
-        ::MoveFileExW(de, vers, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        numero = sw::derniere_erreur();
-    if (numero != 0 && sw::chemin_dans(lieu, nom, de))
-        ::DeleteFileW(de);
-    return numero;
-}
-
 }  // namespace boutique

@@ -51,8 +51,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert);
 // The user id that owns the folder lieu.dossier.
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire);
 
-// Reads up to octets.size() bytes at position (sequentially from the current offset when
-// position is negative). Returns the count, 0 at the end, -1 with errno set on failure.
+// Reads up to taille bytes at position, leaving the file's offset alone. Returns the
+// count, 0 at the end, -1 with errno set on failure.
 long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position);
 
 // Writes all taille bytes. Returns 0 or an errno.

@@ -253,8 +253,7 @@ int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire)
 
 long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) {
     for (;;) {
-        ssize_t n = position < 0 ? ::read(fd, octets, taille)
-                                 : ::pread(fd, octets, taille, static_cast<off_t>(position));
+        ssize_t n = ::pread(fd, octets, taille, static_cast<off_t>(position));
         if (n >= 0 || errno != EINTR)
             return static_cast<long>(n);
     }

@@ -144,13 +144,11 @@ int proprietaire_du_dossier(const Emplacement&, std::int64_t& proprietaire) {
 
 long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) {
     OVERLAPPED ou{};
-    if (position >= 0) {
-        ou.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xffffffffu);
-        ou.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
-    }
+    ou.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xffffffffu);
+    ou.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
     DWORD lus = 0;
     const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(taille, 1u << 30));
-    if (::ReadFile(sw::poignee(fd), octets, voulu, &lus, position >= 0 ? &ou : nullptr) == 0) {
+    if (::ReadFile(sw::poignee(fd), octets, voulu, &lus, &ou) == 0) {
         DWORD erreur = ::GetLastError();
         if (erreur == ERROR_HANDLE_EOF || erreur == ERROR_BROKEN_PIPE)
             return 0;
