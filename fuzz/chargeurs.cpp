@@ -93,7 +93,7 @@ struct Articles {
         prix.controler(n);
     }
     std::int32_t charger(std::int32_t capacite) {
-        return boutique::chargementArticles(ref.colonne, poids.colonne, volume.colonne,
+        return boutique::chargementArticles(boutique::DossierDonnee("donnee"), ref.colonne, poids.colonne, volume.colonne,
                                             prix.colonne, capacite, releve);
     }
     // Saved right after the load: the loaded rows are their own base.
@@ -104,7 +104,7 @@ struct Articles {
         base->volume = volume.colonne;
         base->prix = prix.colonne;
         base->nb_articles = n;
-        std::int32_t r = boutique::sauvegardArticles(ref.colonne, poids.colonne, volume.colonne,
+        std::int32_t r = boutique::sauvegardArticles(boutique::DossierDonnee("donnee"), ref.colonne, poids.colonne, volume.colonne,
                                                      prix.colonne, n, *base, releve);
         delete base;
         return r;
@@ -138,7 +138,7 @@ struct Clients {
         etat.controler(n);
     }
     std::int32_t charger(std::int32_t capacite) {
-        return boutique::charger_clients(num_client.colonne, cagnotte.colonne, etat.colonne, capacite,
+        return boutique::charger_clients(boutique::DossierDonnee("donnee"), num_client.colonne, cagnotte.colonne, etat.colonne, capacite,
                                          releve);
     }
     // Saved right after the load: the loaded rows are their own base.
@@ -148,7 +148,7 @@ struct Clients {
         base->cagnotte = cagnotte.colonne;
         base->etat = etat.colonne;
         base->nb_clients = n;
-        std::int32_t r = boutique::sauvegarde_clients(num_client.colonne, cagnotte.colonne,
+        std::int32_t r = boutique::sauvegarde_clients(boutique::DossierDonnee("donnee"), num_client.colonne, cagnotte.colonne,
                                                       etat.colonne, n, *base, releve);
         delete base;
         return r;

@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(::stat(MDP, &s), 0);
         return s.st_mode & 07777;
     }
-    static std::int32_t verifier(std::string mot) { return decodageMDP(mot); }
+    static std::int32_t verifier(std::string mot) { return decodageMDP(DossierDonnee("donnee"), mot); }
 
     mode_t masque_ = 0;
 };
@@ -49,7 +49,7 @@ protected:
 TEST_F(FichierMdp, EnregistreLeMotDecaleSansFinDeLigneEnModeProprietaire) {
     std::string mot = "abc";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(enregistrerMotDePasse(mot, 3), 0);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 3), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(lire(), "def 3");
     EXPECT_EQ(mot, "def");  // shifted in place
@@ -66,7 +66,7 @@ TEST_F(FichierMdp, RemplacementGardeLesDroitsDuFichier) {
     ecrire("ancien 1");
     ::chmod(MDP, 0640);
     std::string mot = "Zut99";
-    EXPECT_EQ(enregistrerMotDePasse(mot, 0), 0);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 0), 0);
     EXPECT_EQ(lire(), "Zut99 0");
     EXPECT_EQ(droits(), 0640);
 }
@@ -76,7 +76,7 @@ TEST_F(FichierMdp, UnMotEnregistreEstReconnu) {
     for (const char* clair : {"secret", "Mot2Passe!", "\xC3\xA9t\xC3\xA9", "abcdefghijklmnopqrst"}) {
         for (std::int32_t decalage : {0, 1, 25, 26, 1000}) {
             std::string mot = clair;
-            ASSERT_EQ(enregistrerMotDePasse(mot, decalage), 0);
+            ASSERT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, decalage), 0);
             EXPECT_EQ(verifier(clair), MDP_CORRECT) << clair << " " << decalage;
             EXPECT_EQ(verifier(std::string(clair) + "x"), MDP_INCORRECT) << clair;
         }
@@ -143,7 +143,7 @@ TEST_F(FichierMdp, FichierAbsentOuIllisible) {
 TEST_F(FichierMdp, LeMotTapeEstDecaleChezLAppelant) {
     ecrire("tfdsfu 1");
     std::string mot = "secret";
-    EXPECT_EQ(decodageMDP(mot), MDP_CORRECT);
+    EXPECT_EQ(decodageMDP(DossierDonnee("donnee"), mot), MDP_CORRECT);
     EXPECT_EQ(mot, "tfdsfu");
 }
 
@@ -152,7 +152,7 @@ TEST_F(FichierMdp, UnMotTapeDeVingtEtUnOctetsNeCorrespondJamais) {
     ecrire("abcdefghijklmnopqrst 0");
     std::string mot = "abcdefghijklmnopqrst";
     mot.push_back('\0');
-    EXPECT_EQ(decodageMDP(mot), MDP_INCORRECT);
+    EXPECT_EQ(decodageMDP(DossierDonnee("donnee"), mot), MDP_INCORRECT);
 }
 
 TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
@@ -160,7 +160,7 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
     for (const char* confirmation : {"secreT", "secre", "secrets", ""}) {
         std::string nouveau = "secret";
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(verifModifMDP(nouveau, std::string(confirmation), 4), -1);
+        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "\tLes mot de passe ne sont pas identiques !\n");
         EXPECT_EQ(lire(), "tfdsfu 1");
@@ -169,7 +169,7 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
 
 TEST_F(FichierMdp, ConfirmationIdentiqueEnregistre) {
     std::string nouveau = "Patron";
-    EXPECT_EQ(verifModifMDP(nouveau, std::string("Patron"), 2), 0);
+    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string("Patron"), 2), 0);
     EXPECT_EQ(lire(), "Rcvtqp 2");
     EXPECT_EQ(verifier("Patron"), MDP_CORRECT);
 }
@@ -179,7 +179,7 @@ TEST_F(FichierMdp, EcritureImpossible) {
     fs::create_directory(MDP);
     std::string mot = "secret";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(verifModifMDP(mot, std::string("secret"), 1), -1);
+    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), mot, std::string("secret"), 1), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
     EXPECT_TRUE(fs::is_directory(MDP));
     EXPECT_TRUE(fs::is_empty(MDP));
@@ -189,7 +189,7 @@ TEST_F(FichierMdp, EcritureImpossible) {
     fs::remove("donnee");
     mot = "secret";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(enregistrerMotDePasse(mot, 1), -1);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 1), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
     EXPECT_FALSE(fs::exists("donnee"));
 }
