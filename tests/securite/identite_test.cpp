@@ -109,12 +109,18 @@ TEST_F(IdentiteDeRoot, LesGroupesDeRootNeSuiventPas) {
 
 // The folder is opened once, before the first prompt: one put back, or another put in
 // its place, while root's run waits there is never used.
-enum class Echange : std::uint8_t { AbsentAuDepart, RemplacePendantLInvite };
+struct CasEchange {
+    const char* nom;
+    bool absent;  // missing at the start and put back, or swapped for another
+};
 
-class DossierDeLaCourse : public IdentiteDeRoot, public ::testing::WithParamInterface<Echange> {};
+void PrintTo(const CasEchange& cas, std::ostream* os) { *os << cas.nom; }
+
+class DossierDeLaCourse : public IdentiteDeRoot,
+                          public ::testing::WithParamInterface<CasEchange> {};
 
 TEST_P(DossierDeLaCourse, CeluiDuDepart) {
-    const bool absent = GetParam() == Echange::AbsentAuDepart;
+    const bool absent = GetParam().absent;
     preparer_boutique(0770);
     mot_de_passe_prive();
     const fs::path ailleurs = bac_ / "ailleurs";
@@ -148,20 +154,23 @@ TEST_P(DossierDeLaCourse, CeluiDuDepart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DossierDeLaCourse,
-                         ::testing::Values(Echange::AbsentAuDepart,
-                                           Echange::RemplacePendantLInvite),
-                         [](const auto& essai) {
-                             return essai.param == Echange::AbsentAuDepart
-                                        ? std::string("AbsentAuDepart")
-                                        : std::string("RemplacePendantLInvite");
-                         });
+                         ::testing::Values(CasEchange{"AbsentAuDepart", true},
+                                           CasEchange{"RemplacePendantLInvite", false}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 // donnee itself a link to the shop's folder: root's own link is followed and the run
 // works as the owner of the folder it leads to; the cashier's is refused like any link.
-class DonneeEstUnLien : public IdentiteDeRoot, public ::testing::WithParamInterface<uid_t> {};
+struct CasAuteur {
+    const char* nom;
+    uid_t auteur;  // who owns the link
+};
+
+void PrintTo(const CasAuteur& cas, std::ostream* os) { *os << cas.nom; }
+
+class DonneeEstUnLien : public IdentiteDeRoot, public ::testing::WithParamInterface<CasAuteur> {};
 
 TEST_P(DonneeEstUnLien, IdentiteDeLaCibleEtLienJuge) {
-    const uid_t auteur = GetParam();
+    const uid_t auteur = GetParam().auteur;
     preparer_boutique(0770);
     mot_de_passe_prive();
     const fs::path magasin = bac_ / "magasin";
@@ -190,11 +199,10 @@ TEST_P(DonneeEstUnLien, IdentiteDeLaCibleEtLienJuge) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, DonneeEstUnLien, ::testing::Values(uid_t{0}, ATTAQUANT),
-                         [](const auto& essai) {
-                             return essai.param == 0 ? std::string("LienDeRoot")
-                                                     : std::string("LienDuCaissier");
-                         });
+INSTANTIATE_TEST_SUITE_P(, DonneeEstUnLien,
+                         ::testing::Values(CasAuteur{"LienDeRoot", 0},
+                                           CasAuteur{"LienDuCaissier", ATTAQUANT}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 // Root's own shop: the cashier's link to a file of his in a root folder he may not write
 // into (a mail spool, say) would have root's save make its names there.
@@ -246,7 +254,14 @@ TEST_F(IdentiteDeRoot, NomDeLienEchappe) {
 }
 
 // A copy installed set-user-ID root or set-group-ID, run by another user, stops at once.
-class InstallationSetId : public Securite, public ::testing::WithParamInterface<mode_t> {};
+struct CasSetId {
+    const char* nom;
+    mode_t mode;
+};
+
+void PrintTo(const CasSetId& cas, std::ostream* os) { *os << cas.nom; }
+
+class InstallationSetId : public Securite, public ::testing::WithParamInterface<CasSetId> {};
 
 TEST_P(InstallationSetId, Refusee) {
     struct statvfs vfs {};
@@ -256,7 +271,7 @@ TEST_P(InstallationSetId, Refusee) {
     preparer_boutique(0777);
     const fs::path copie = bac_ / "boutique-set-id";
     fs::copy_file(BOUTIQUE_PROGRAMME, copie);
-    attribuer(copie, 0, PERSONNEL, GetParam());
+    attribuer(copie, 0, PERSONNEL, GetParam().mode);
     Course course({bac_.chemin(), ATTAQUANT_SEUL, {copie.string()}, {}});
     course.taper("2\n101\n0\n100\n50\n9\n");
     Fin fin = course.terminer();
@@ -269,11 +284,9 @@ TEST_P(InstallationSetId, Refusee) {
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
 }
 
-INSTANTIATE_TEST_SUITE_P(, InstallationSetId, ::testing::Values(mode_t{04755}, mode_t{02755}),
-                         [](const auto& essai) {
-                             return essai.param == 04755 ? std::string("SetUid")
-                                                         : std::string("SetGid");
-                         });
+INSTANTIATE_TEST_SUITE_P(, InstallationSetId,
+                         ::testing::Values(CasSetId{"SetUid", 04755}, CasSetId{"SetGid", 02755}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
 }  // namespace boutique::securite
