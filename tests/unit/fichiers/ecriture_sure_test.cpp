@@ -213,7 +213,8 @@ TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
     ASSERT_EQ(sauver(), 0);
     EXPECT_EQ(lire(cas.fichier + ".bak"), NOUVEAU);
     TableClients c{};
-    EXPECT_EQ(charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE), 1);
+    EXPECT_EQ(charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE),
+              1);
     EXPECT_EQ(c.cagnotte[0], 2.5f);
 }
 

@@ -46,31 +46,37 @@ struct Chargee {
 };
 
 std::int32_t charger(TableArticles& a) {
-    return a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix, CAPACITE);
+    return a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume,
+                                              a.prix, CAPACITE);
 }
 std::int32_t charger(TableClients& c) {
-    return c.nb_clients = charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE);
+    return c.nb_clients =
+               charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE);
 }
 std::int32_t charger(Chargee<TableArticles>& s) {
     TableArticles& a = s.table;
-    a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix, CAPACITE, s.releve);
+    a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
+                                       CAPACITE, s.releve);
     s.base = a;
     return a.nb_articles;
 }
 std::int32_t charger(Chargee<TableClients>& s) {
     TableClients& c = s.table;
-    c.nb_clients = charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE, s.releve);
+    c.nb_clients = charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
+                                   CAPACITE, s.releve);
     s.base = c;
     return c.nb_clients;
 }
 // Saves a table as the session that loaded it.
 std::int32_t sauver(const Chargee<TableArticles>& s) {
     const TableArticles& a = s.table;
-    return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix, a.nb_articles, s.base, s.releve);
+    return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
+                             a.nb_articles, s.base, s.releve);
 }
 std::int32_t sauver(const Chargee<TableClients>& s) {
     const TableClients& c = s.table;
-    return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, c.nb_clients, s.base, s.releve);
+    return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
+                              c.nb_clients, s.base, s.releve);
 }
 
 constexpr const char* CLIENTS_CANONIQUES = "1 12.50 0\n2 0.00 1\n";

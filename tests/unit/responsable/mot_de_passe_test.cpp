@@ -41,7 +41,9 @@ protected:
         EXPECT_EQ(::stat(MDP, &s), 0);
         return s.st_mode & 07777;
     }
-    static std::int32_t verifier(std::string mot) { return decodageMDP(DossierDonnee("donnee"), mot); }
+    static std::int32_t verifier(std::string mot) {
+        return decodageMDP(DossierDonnee("donnee"), mot);
+    }
 
     mode_t masque_ = 0;
 };
@@ -160,7 +162,8 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
     for (const char* confirmation : {"secreT", "secre", "secrets", ""}) {
         std::string nouveau = "secret";
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4), -1);
+        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4),
+                  -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "\tLes mot de passe ne sont pas identiques !\n");
         EXPECT_EQ(lire(), "tfdsfu 1");

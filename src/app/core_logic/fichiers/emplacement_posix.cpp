@@ -220,7 +220,8 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
 DossierDonnee::DossierDonnee(const char* chemin) {
     std::snprintf(chemin_, sizeof chemin_, "%s", chemin);
     char lui_meme[LONGUEUR_CHEMIN_MAX];
-    if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin) >= static_cast<int>(sizeof lui_meme)) {
+    if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin) >=
+        static_cast<int>(sizeof lui_meme)) {
         numero_ = ENAMETOOLONG;
         return;
     }

@@ -13,7 +13,7 @@ namespace boutique {
 inline constexpr std::size_t GROUPES_MAX = 4096;
 
 struct Compte {
-    gid_t groupe = 0;               // the primary group
+    gid_t groupe = 0;                 // the primary group
     gid_t groupes[GROUPES_MAX] = {};  // the primary group first, then the others
     std::size_t nb_groupes = 0;
 };

@@ -87,7 +87,8 @@ int chercher_utilisateur(uid_t uid, char (&nom)[CHAMP_MAX], gid_t& groupe) {
         std::size_t n = 0;
         char fin = ':';
         while (fin == ':') {
-            fin = n < 4 ? base.champ(champs[n], false, long_[n]) : base.champ(poubelle, false, ignore);
+            fin = n < 4 ? base.champ(champs[n], false, long_[n])
+                        : base.champ(poubelle, false, ignore);
             ++n;
         }
         std::uint32_t lu_uid = 0, lu_gid = 0;

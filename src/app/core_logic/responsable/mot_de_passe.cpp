@@ -112,7 +112,8 @@ std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> 
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire) != 0) {
+    if (sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire,
+                    ecrire) != 0) {
         ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
         return -1;
     }

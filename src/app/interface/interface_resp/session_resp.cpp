@@ -51,12 +51,12 @@ struct Chargement {
 // comes first; each success line only after its save really succeeded.
 void sauvegarder_et_quitter(const DossierDonnee& donnee, const TableArticles& articles,
                             const TableClients& clients, const Chargement& charge) {
-    bool articles_ok = sauvegardArticles(donnee, articles.ref, articles.poids, articles.volume,
-                                         articles.prix, articles.nb_articles, charge.articles,
-                                         charge.releve_articles) == 0;
-    bool clients_ok = sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                                         clients.nb_clients, charge.clients,
-                                         charge.releve_clients) == 0;
+    bool articles_ok =
+        sauvegardArticles(donnee, articles.ref, articles.poids, articles.volume, articles.prix,
+                          articles.nb_articles, charge.articles, charge.releve_articles) == 0;
+    bool clients_ok =
+        sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
+                           clients.nb_clients, charge.clients, charge.releve_clients) == 0;
     if (articles_ok)
         afficher("Sauvegarde des articles effectuée.\n");
     if (clients_ok)
