@@ -197,7 +197,7 @@ TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
     EXPECT_EQ(fin.code, 1) << fin.ecrans;
     EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos)
         << fin.erreur;
-    EXPECT_EQ(fin.sortie.find("Vous avez choisi"), std::string::npos) << fin.sortie;
+    EXPECT_EQ(fin.sortie, "") << "the run went on to the interface choice";
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
     EXPECT_FALSE(fs::exists(donnee("client.txt.bak")));
 }
