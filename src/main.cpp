@@ -7,6 +7,7 @@
 #include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/identite.h"
 
+#include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_resp/interface_resp.h"
 #include "interface/saisie/saisie.h"
@@ -68,6 +69,7 @@ int main() {
             global_client(console, donnee);
         }
     }
+    fenetre::garder_ouverte();
     // The buffer lives in this frame: stdio's last flush must run while it still exists,
     // so the run ends here with exit rather than by returning.
     std::exit(0);
