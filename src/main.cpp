@@ -54,17 +54,21 @@ int main() {
                       std::strerror(numero));
         std::exit(1);
     }
+    // 1 tells a script or the counter loop that something of this run was not saved.
+    int statut = 0;
     {
         Console console;
         std::int32_t choix = choixInterface(console);
+        std::int32_t sauve = SAUVEGARDE_FAITE;
         if (choix == INTERFACE_RESPONSABLE) {
             if (affichageConnexion(console) == MDP_CORRECT)
-                global_resp(console);
+                sauve = global_resp(console);
         } else {
-            global_client(console);
+            sauve = global_client(console);
         }
+        statut = sauve == SAUVEGARDE_FAITE ? 0 : 1;
     }
     // The buffer lives in this frame: stdio's last flush must run while it still exists,
     // so the run ends here with exit rather than by returning.
-    std::exit(0);
+    std::exit(statut);
 }
