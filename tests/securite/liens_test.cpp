@@ -69,7 +69,7 @@ TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
     Fin fin = course.terminer();
 
     ASSERT_TRUE(fin.termine) << "the run did not end\n" << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << "the refused save passed for a success\n" << fin.ecrans;
     EXPECT_EQ(resume(racine()), avant) << "root's folder changed\n" << fin.ecrans;
     EXPECT_TRUE(fs::is_symlink(fichier)) << fichier << " is no longer the attacker's link";
     const std::string sauvegarde = std::string(cas.fichier) + ".bak";
@@ -161,7 +161,8 @@ TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
 
     Fin fin = lancer("1\nmdp\n8\n106\n12\n", ROOT);
     ASSERT_TRUE(fin.termine) << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    // The catalogue the owner may not read is not replaced either.
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
     EXPECT_NE(fin.erreur.find("fopen: Permission denied"), std::string::npos)
         << "root's own file was loaded\n" << fin.ecrans;
     struct stat info {};

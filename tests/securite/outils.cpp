@@ -408,7 +408,9 @@ void Securite::preparer_boutique(mode_t mode_donnee, gid_t groupe) {
     ecrire(donnee("mdp.txt"), "mdp 0");
     ecrire(donnee("articles.txt"), ARTICLES);
     ecrire(donnee("client.txt"), CLIENTS);
-    for (const char* nom : {"mdp.txt", "articles.txt", "client.txt"})
+    // The password file is the manager's alone; the data files are the staff's.
+    attribuer(donnee("mdp.txt"), BOUTIQUE, groupe, 0600);
+    for (const char* nom : {"articles.txt", "client.txt"})
         attribuer(donnee(nom), BOUTIQUE, groupe, 0660);
     attribuer(donnee(), BOUTIQUE, groupe, mode_donnee);
     fs::create_directory(racine());
