@@ -34,9 +34,16 @@ void devenir(const Identite& identite) {
         ::_exit(125);
 }
 
+// When a wait of delai started now ends; never for JUSQU_A_LA_FIN.
+std::chrono::steady_clock::time_point echeance(std::chrono::milliseconds delai) {
+    if (delai == JUSQU_A_LA_FIN)
+        return std::chrono::steady_clock::time_point::max();
+    return std::chrono::steady_clock::now() + delai;
+}
+
 // Waits for pid until delai, then kills its process group; returns the wait status or -1.
 int attendre_enfant(pid_t pid, std::chrono::milliseconds delai, bool& tue) {
-    auto limite = std::chrono::steady_clock::now() + delai;
+    auto limite = echeance(delai);
     int statut = 0;
     tue = false;
     for (;;) {
@@ -127,7 +134,7 @@ int en_tant_que(const Identite& identite, const std::function<int()>& action) {
         ::_exit(action());
     }
     bool tue = false;
-    int statut = attendre_enfant(pid, DELAI, tue);
+    int statut = attendre_enfant(pid, JUSQU_A_LA_FIN, tue);
     if (tue || statut == -1 || !WIFEXITED(statut))
         return -1;
     return WEXITSTATUS(statut);
@@ -317,7 +324,7 @@ Fin Course::terminer(std::chrono::milliseconds delai) {
         ::close(entree_);
         entree_ = -1;
     }
-    auto limite = std::chrono::steady_clock::now() + delai;
+    auto limite = echeance(delai);
     while ((fd_sortie_ >= 0 || fd_erreur_ >= 0) && !trop_long_ &&
            std::chrono::steady_clock::now() < limite)
         lire(20ms);

@@ -209,7 +209,8 @@ TEST_P(FichierSpecial, LaCourseSeTermine) {
         poser();
     }
     course.taper(RESPONSABLE_QUITTE);
-    Fin fin = course.terminer();
+    // A hang is what this test is about: it must show as such, not as ctest's timeout.
+    Fin fin = course.terminer(DELAI);
 
     ASSERT_TRUE(fin.termine) << "the run hung\n" << fin.ecrans;
     // The node is not replaced: that file's save did not happen.
