@@ -142,8 +142,10 @@ message_de() {  # saver message for file key $1 and errno name $2, then the lost
     a) printf '\n Problème ouverture ficher\n' ;;
     *) printf 'fopen: %s\n' "${TEXTE_ERRNO[$2]}" ;;
     esac
-    printf "Échec de l'enregistrement de donnee/%s (%s) : les modifications de cette session n'y sont pas enregistrées.\n" \
-        "$(fichier_de "$(case "$1" in m) echo mdp ;; a) echo articles ;; *) echo client ;; esac)")" "${TEXTE_ERRNO[$2]}"
+    local nom
+    case "$1" in m) nom=mdp.txt ;; a) nom=articles.txt ;; *) nom=client.txt ;; esac
+    printf "Échec de l'enregistrement de donnee/%s (%s) : " "$nom" "${TEXTE_ERRNO[$2]}"
+    printf "les modifications de cette session n'y sont pas enregistrées.\n"
 }
 messages() {  # the expected failures' messages in the order of the saves, errno name $1
     local cle

@@ -181,7 +181,8 @@ TEST_P(MotDePasseRefuse, UneLigneDitPourquoi) {
     case Refus::RecreeParRoot: attribuer(donnee("mdp.txt"), 0, 0, 0600); break;
     case Refus::GroupePeutEcrire: attribuer(donnee("mdp.txt"), BOUTIQUE, PERSONNEL, 0660); break;
     case Refus::LienDuCaissier:
-        ASSERT_EQ(en_tant_que(caissier, [&] { return poser_lien(racine("cible"), donnee("mdp.txt")); }),
+        ASSERT_EQ(en_tant_que(caissier,
+                              [&] { return poser_lien(racine("cible"), donnee("mdp.txt")); }),
                   0);
         break;
     }

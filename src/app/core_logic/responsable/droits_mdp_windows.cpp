@@ -13,8 +13,8 @@ bool lecture_refusee_par_le_systeme(const char* chemin) {
     sw::CheminLarge large;
     if (!sw::elargir(chemin, large))
         return false;
-    HANDLE h = ::CreateFileW(large, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING,
+    constexpr DWORD PARTAGE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_ACCESS_DENIED;

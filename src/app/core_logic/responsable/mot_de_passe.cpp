@@ -97,10 +97,11 @@ std::int32_t decodageMDP(std::span<char> mot) {
             signaler_inutilisable(fichier.numero());
             return MDP_FICHIER_ABSENT;
         }
-        if (verifier_proprietaire(fichier.fichier()) != 0 || verifier_droits(fichier.fichier()) != 0)
+        const FichierOuvert& ouvert = fichier.fichier();
+        if (verifier_proprietaire(ouvert) != 0 || verifier_droits(ouvert) != 0)
             return MDP_FICHIER_ABSENT;
-        Flux flux(fichier.fichier().fichier.fd());
-        flux.borner(fichier.fichier().taille);
+        Flux flux(ouvert.fichier.fd());
+        flux.borner(ouvert.taille);
         const bool lu = lire_mot(flux, stocke, longueur) == Lecture::Ok &&
                         lire_entier(flux, decalage) == Lecture::Ok;
         if (flux.en_erreur()) {
@@ -147,7 +148,8 @@ std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage) {
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (int numero = sauvegarder(CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
+    if (int numero =
+            sauvegarder(CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
         numero != 0) {
         ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
         signaler_echec_enregistrement(CHEMIN_MDP, numero);
