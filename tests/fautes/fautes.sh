@@ -20,11 +20,12 @@ SAUT=77
 # "mdp_fin" the same with the input ending right after the change.
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
 # take away write permission; "plein" makes donnee/ a small file system filled up (root
-# only), and the session changes both files; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
-# fails that call of F's save through strace ("renameat_bak": the rename of the new
-# backup over the old one). A hard link refused with EPERM is met by copying the old
-# file to its .bak instead, so that save still succeeds. For "renameat_bak" both files
-# start with an old .bak, which must survive the failure untouched.
+# only), and the session changes both files; "repertoire:F" makes F a directory;
+# "SYSCALL:ERRNO:F" fails that call of F's save through strace ("renameat_bak": the
+# rename of the new backup over the old one). A hard link refused with EPERM is met by
+# copying the old file to its .bak instead, so that save still succeeds. Both data files
+# start with an old .bak, which a failed save must leave untouched; not for "renameat",
+# the final rename, which comes once the new backup has taken the old one's place.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -105,6 +106,11 @@ mkdir -p "$TRAVAIL/donnee" "$DOSSIER/origine"
 printf 'abc 0' >"$TRAVAIL/donnee/mdp.txt"
 printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n' >"$TRAVAIL/donnee/articles.txt"
 printf '7 1.50 0\n8 0.00 1\n' >"$TRAVAIL/donnee/client.txt"
+# An older backup each: a failed save must leave it as it was.
+if [[ $PANNE != renameat:* ]]; then
+    printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
+    printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
+fi
 
 if [ "$INTERFACE" = resp ]; then
     AVANT=$'1\nabc\n'
@@ -201,10 +207,6 @@ repertoire:*)
     if [ "$APPEL" = linkat ] && [ "$NUMERO" = EPERM ]; then
         # Bits the umask would take away: a copied backup must keep them all the same.
         chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
-    fi
-    if [ "$APPEL" = renameat_bak ]; then
-        printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
-        printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
     fi
     ERREUR_ATTENDUE=$(messages "$NUMERO")
     ;;
