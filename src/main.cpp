@@ -59,18 +59,22 @@ int main() {
     DossierDonnee donnee("donnee");
     if (!travailler_comme_proprietaire(donnee))
         std::exit(1);
+    // 1 tells a script or the counter loop that something of this run was not saved.
+    int statut = 0;
     {
         Console console;
         std::int32_t choix = choixInterface(console);
+        std::int32_t sauve = SAUVEGARDE_FAITE;
         if (choix == INTERFACE_RESPONSABLE) {
             if (affichageConnexion(console, donnee) == MDP_CORRECT)
-                global_resp(console, donnee);
+                sauve = global_resp(console, donnee);
         } else {
-            global_client(console, donnee);
+            sauve = global_client(console, donnee);
         }
+        statut = sauve == SAUVEGARDE_FAITE ? 0 : 1;
     }
     fenetre::garder_ouverte();
     // The buffer lives in this frame: stdio's last flush must run while it still exists,
     // so the run ends here with exit rather than by returning.
-    std::exit(0);
+    std::exit(statut);
 }

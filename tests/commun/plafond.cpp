@@ -1,6 +1,7 @@
 // Linked into every test program: before main, it caps the size of any file the program or
-// the processes it starts write (limits pass to children and survive exec), and turns the
-// test program's own overrun into a clear failure instead of a silent death.
+// the processes it starts write (limits pass to children and survive exec), turns the
+// test program's own overrun into a clear failure instead of a silent death, and sets a
+// known umask.
 #include "plafond.h"
 
 #include <csignal>
@@ -28,6 +29,9 @@ bool poser_le_plafond() {
     ::setrlimit(RLIMIT_FSIZE, &taille);
     ::setrlimit(RLIMIT_CORE, &coeur);
     ::signal(SIGXFSZ, plafond_atteint);
+    // The same bits on every machine for the files the tests write: a password file its
+    // group may write, as a umask of 002 would leave it, is refused by the login.
+    ::umask(022);
     return true;
 }
 

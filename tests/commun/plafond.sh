@@ -4,6 +4,9 @@
 PLAFOND_OCTETS=$((4 << 20))
 ulimit -f $((PLAFOND_OCTETS / 1024))
 ulimit -c 0
+# The same bits on every machine for the files the tests write: a password file its group
+# may write, as a umask of 002 would leave it, is refused by the login.
+umask 022
 
 # plafond_atteint FILE...: true, saying so on standard error, when one of the files reached
 # the cap; each such file is cut to its first 16 KiB.

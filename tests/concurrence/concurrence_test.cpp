@@ -66,13 +66,14 @@ public:
     void taper(std::string_view touches) { taper_touches(entree_, touches); }
     void attendre(std::string_view texte) { ecran_.attendre(texte); }
     pid_t pid() const { return enfant_.pid; }
+    const std::string& ecran() const { return ecran_.texte; }
 
-    // Ends the input and checks that the run ended well.
-    void terminer() {
+    // Ends the input and checks that the run ended well, with that status.
+    void terminer(int attendu = 0) {
         ::close(entree_);
         entree_ = -1;
         int statut = enfant_.fin(ecran_.texte);
-        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << ecran_.texte;
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == attendu) << ecran_.texte;
         ecran_.lire_la_fin();
         for (const char* motif : {"Sanitizer", "runtime error:", "fopen", "Problème"})
             EXPECT_EQ(ecran_.texte.find(motif), std::string::npos)
@@ -218,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "\t 1011\t  12.00\t 22.00\t 34.90\n"
                     "\t 2001\t  1.50\t 2.25\t 4.00\n"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
+
+// Two customers on a card whose pot is near the largest float, each buying an article of
+// 2.1e38: the second save's merge would make the pot infinite. It keeps the first save's
+// pot, says so, and the run ends with status 1; no file ever holds "inf".
+TEST_F(Concurrence, CagnotteFusionneeAuDelaDuPlusGrandGardeLaSienne) {
+    ecrire("client.txt", "101 3e38 0\n102 0.00 0\n");
+    ecrire("articles.txt", "\t 2001\t  1.00\t 1.00\t 2.1e38\n");
+    Course premiere(dossier_.chemin());
+    premiere.dire(CLIENT_AU_MENU);
+    Course seconde(dossier_.chemin());
+    seconde.dire(CLIENT_AU_MENU);
+    premiere.dire("3\n2001\n1\n");
+    seconde.dire("3\n2001\n1\n");
+    premiere.dire(CLIENT_QUITTE, FIN);
+    premiere.terminer();
+    const std::string apres_la_premiere = lire("client.txt");
+    const std::string pot = apres_la_premiere.substr(4, apres_la_premiere.find(' ', 4) - 4);
+    ASSERT_EQ(pot.substr(0, 3), "321") << apres_la_premiere;  // 3e38 + 2.1e37, finite
+
+    seconde.dire(CLIENT_QUITTE, FIN);
+    seconde.terminer(1);
+    EXPECT_NE(seconde.ecran().find("La cagnotte du client 101 dépasserait la limite : elle "
+                                   "reste à " + pot + ".\n"),
+              std::string::npos)
+        << seconde.ecran();
+    EXPECT_EQ(lire("client.txt"), apres_la_premiere);
+    EXPECT_EQ(lire("client.txt").find("inf"), std::string::npos);
+}
 
 // Another run's save, played by the test holding a lock on donnee/ as a save would, and
 // the program's save that comes meanwhile.

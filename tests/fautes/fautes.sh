@@ -5,9 +5,10 @@
 #   fautes.sh BOUTIQUE CASE     run one case (exit 77 = skipped)
 #   fautes.sh BOUTIQUE --list   print the case names
 #
-# Each case checks: exit status 0; the failing saver's message on standard error (and
-# nothing else there); no success line for that file, the others' lines present; every
-# data file byte for byte as it was; no temporary file left; "Au revoir !" last.
+# Each case checks: exit status 1 when a save failed, else 0; the failing saver's message
+# and the line that names the file not saved on standard error (and nothing else there);
+# no success line for that file, the others' lines present; every data file byte for
+# byte as it was; no temporary file left; "Au revoir !" last.
 set -u
 
 BOUTIQUE=${1:?program path}
@@ -15,13 +16,16 @@ CAS=${2:?case name or --list}
 SAUT=77
 
 # name | interface | breakage | expected failures (m = password, a = catalogue,
-# c = customers, - = none). Interface "mdp" is the manager changing the password first.
+# c = customers, - = none). Interface "mdp" is the manager changing the password first;
+# "mdp_fin" the same with the input ending right after the change.
 # Breakage: "absent" removes donnee/ while the menu waits; "dossier_ro" and "fichier_ro:F"
-# take away write permission; "repertoire:F" makes F a directory; "SYSCALL:ERRNO:F"
-# fails that call of F's save through strace ("renameat_bak": the rename of the new
-# backup over the old one). A hard link refused with EPERM is met by copying the old
-# file to its .bak instead, so that save still succeeds. For "renameat_bak" both files
-# start with an old .bak, which must survive the failure untouched.
+# take away write permission; "plein" makes donnee/ a small file system filled up (root
+# only), and the session changes both files; "repertoire:F" makes F a directory;
+# "SYSCALL:ERRNO:F" fails that call of F's save through strace ("renameat_bak": the
+# rename of the new backup over the old one). A hard link refused with EPERM is met by
+# copying the old file to its .bak instead, so that save still succeeds. Both data files
+# start with an old .bak, which a failed save must leave untouched; not for "renameat",
+# the final rename, which comes once the new backup has taken the old one's place.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -63,6 +67,10 @@ mdp_write                   mdp    write:ENOSPC:mdp       m
 mdp_fsync                   mdp    fsync:EIO:mdp          m
 mdp_rename                  mdp    renameat:EXDEV:mdp       m
 client_clients_link_copie   client linkat:EPERM:client      -
+resp_disque_plein           resp   plein                  ac
+client_disque_plein         client plein                  c
+mdp_disque_plein            mdp    plein                  mac
+mdp_fin_dossier_lecture_seule mdp_fin dossier_ro          m
 '
 
 if [ "$CAS" != --list ]; then
@@ -90,13 +98,19 @@ echouer() { echo "FAIL [$CAS]: $*" >&2; ECHEC=1; }
 
 . "$(dirname "${BASH_SOURCE[0]}")/../commun/plafond.sh"
 DOSSIER=$(mktemp -d "${TMPDIR:-/tmp}/fautes.XXXXXX")
-trap 'chmod -R u+w "$DOSSIER" 2>/dev/null; rm -rf "$DOSSIER"' EXIT
+MONTE=""
+trap '[ -n "$MONTE" ] && umount "$MONTE"; chmod -R u+w "$DOSSIER" 2>/dev/null; rm -rf "$DOSSIER"' EXIT
 chmod 755 "$DOSSIER"
 TRAVAIL=$DOSSIER/travail
 mkdir -p "$TRAVAIL/donnee" "$DOSSIER/origine"
 printf 'abc 0' >"$TRAVAIL/donnee/mdp.txt"
 printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n' >"$TRAVAIL/donnee/articles.txt"
 printf '7 1.50 0\n8 0.00 1\n' >"$TRAVAIL/donnee/client.txt"
+# An older backup each: a failed save must leave it as it was.
+if [[ $PANNE != renameat:* ]]; then
+    printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
+    printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
+fi
 
 if [ "$INTERFACE" = resp ]; then
     AVANT=$'1\nabc\n'
@@ -104,9 +118,19 @@ if [ "$INTERFACE" = resp ]; then
 elif [ "$INTERFACE" = mdp ]; then
     AVANT=$'1\nabc\n11\n0\nnouveau\nnouveau\n3\n'
     APRES=$'12\n'
+elif [ "$INTERFACE" = mdp_fin ]; then
+    AVANT=$'1\nabc\n11\n0\nnouveau\nnouveau\n3\n'
+    APRES=''
 else
     AVANT=$'2\n7\n0\n10\n10\n'
     APRES=$'9\n'
+fi
+# Sessions that change what they save: a save with nothing new may have nothing to write.
+if [ "$PANNE" = plein ]; then
+    case "$INTERFACE" in
+    resp | mdp) AVANT+=$'5\n2001\n1.25\n3.5\n19.99\n8\n106\n' ;;
+    client) AVANT+=$'3\n1\n1\n' ;;
+    esac
 fi
 
 # Root passes every permission check, so the program runs as an ordinary user there.
@@ -118,12 +142,16 @@ fi
 
 fichier_de() { case "$1" in articles) echo articles.txt ;; mdp) echo mdp.txt ;; *) echo client.txt ;; esac; }
 ERREUR_ATTENDUE=""
-message_de() {  # saver message for file key $1 and errno name $2
+message_de() {  # saver message for file key $1 and errno name $2, then the lost-work line
     case "$1" in
     m) printf "Erreur lors de l'ouverture du fichier.\n" ;;
     a) printf '\n Problème ouverture ficher\n' ;;
     *) printf 'fopen: %s\n' "${TEXTE_ERRNO[$2]}" ;;
     esac
+    local nom
+    case "$1" in m) nom=mdp.txt ;; a) nom=articles.txt ;; *) nom=client.txt ;; esac
+    printf "Échec de l'enregistrement de donnee/%s (%s) : " "$nom" "${TEXTE_ERRNO[$2]}"
+    printf "les modifications de cette session n'y sont pas enregistrées.\n"
 }
 messages() {  # the expected failures' messages in the order of the saves, errno name $1
     local cle
@@ -141,6 +169,19 @@ absent)
 dossier_ro)
     chmod 555 "$TRAVAIL/donnee"
     ERREUR_ATTENDUE=$(messages EACCES)
+    ;;
+plein)
+    [ "$(id -u)" = 0 ] || { echo "mounting a small file system needs root: skipped"; exit $SAUT; }
+    mv "$TRAVAIL/donnee" "$TRAVAIL/donnee.avant"
+    mkdir "$TRAVAIL/donnee"
+    mount -t tmpfs -o size=64k,mode=0755 tmpfs "$TRAVAIL/donnee" 2>/dev/null ||
+        { echo "cannot mount a tmpfs here: skipped"; exit $SAUT; }
+    MONTE=$TRAVAIL/donnee
+    cp -a "$TRAVAIL/donnee.avant/." "$TRAVAIL/donnee/"
+    rm -rf "$TRAVAIL/donnee.avant"
+    # Every block taken: the next write of any save fails.
+    dd if=/dev/zero of="$TRAVAIL/donnee/remplissage" bs=4096 2>/dev/null
+    ERREUR_ATTENDUE=$(messages ENOSPC)
     ;;
 fichier_ro:*)
     F=$(fichier_de "${PANNE#*:}")
@@ -166,10 +207,6 @@ repertoire:*)
     if [ "$APPEL" = linkat ] && [ "$NUMERO" = EPERM ]; then
         # Bits the umask would take away: a copied backup must keep them all the same.
         chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
-    fi
-    if [ "$APPEL" = renameat_bak ]; then
-        printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
-        printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
     fi
     ERREUR_ATTENDUE=$(messages "$NUMERO")
     ;;
@@ -246,18 +283,23 @@ absent)
 esac
 
 plafond_atteint "$DOSSIER/sortie" "$DOSSIER/erreur" && exit 1
-[ "$CODE" = 0 ] || echouer "exit status $CODE"
+# 1 tells the counter loop and scripts that something was not saved.
+CODE_ATTENDU=1
+[ "$ECHECS" = - ] && CODE_ATTENDU=0
+[ "$CODE" = "$CODE_ATTENDU" ] || echouer "exit status $CODE, expected $CODE_ATTENDU"
 ERREUR_LUE=$(cat "$DOSSIER/erreur"; echo x)
 ERREUR_LUE=${ERREUR_LUE%x}
 [ "$ERREUR_LUE" = "$ERREUR_ATTENDUE" ] ||
     echouer "standard error: expected $(printf '%q' "$ERREUR_ATTENDUE"), got $(printf '%q' "$ERREUR_LUE")"
 
-if [ "$INTERFACE" = mdp ]; then
+if [[ $INTERFACE == mdp* ]]; then
     grep -q -F -- $'\t/!/ Erreur lors du changement de mot de passe. /!/' "$DOSSIER/sortie" ||
         echouer "no failure line for the password change"
     ! grep -q -F -- 'Mot de passe modifié' "$DOSSIER/sortie" || echouer "password change reported as done"
 fi
-if [ "$INTERFACE" != client ]; then
+if [ "$INTERFACE" = mdp_fin ]; then
+    ! grep -q -F -- 'Au revoir !' "$DOSSIER/sortie" || echouer "the session went on past the end of input"
+elif [ "$INTERFACE" != client ]; then
     for cle in a c; do
         [ $cle = a ] && ligne='Sauvegarde des articles effectuée.' || ligne='Sauvegarde des clients effectuée.'
         n=$(grep -c -F -- "$ligne" "$DOSSIER/sortie")
@@ -268,7 +310,8 @@ if [ "$INTERFACE" != client ]; then
         fi
     done
 fi
-[ "$(tail -c 12 "$DOSSIER/sortie")" = "Au revoir !" ] || echouer "output does not end with Au revoir !"
+[ "$INTERFACE" = mdp_fin ] || [ "$(tail -c 12 "$DOSSIER/sortie")" = "Au revoir !" ] ||
+    echouer "output does not end with Au revoir !"
 
 if [ "$PANNE" = absent ]; then
     [ ! -e "$TRAVAIL/donnee" ] || echouer "donnee/ was created again"
@@ -277,6 +320,7 @@ else
     # the old version as .bak, which is the one extra file allowed.
     sauve() {  # true when the save of data file $1 is expected to replace it
         [ "$INTERFACE" = client ] && [ "$1" = articles.txt ] && return 1
+        [ "$INTERFACE" = mdp_fin ] && return 1
         [ "$1" = articles.txt ] && [[ $ECHECS == *a* ]] && return 1
         [ "$1" = client.txt ] && [[ $ECHECS == *c* ]] && return 1
         return 0

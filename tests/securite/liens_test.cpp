@@ -3,12 +3,14 @@
 // and root in the shop's folder works as the shop's account.
 #include "outils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <tuple>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -69,7 +71,7 @@ TEST_P(LienDeLAttaquant, RienNeChangeChezRoot) {
     Fin fin = course.terminer();
 
     ASSERT_TRUE(fin.termine) << "the run did not end\n" << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << "the refused save passed for a success\n" << fin.ecrans;
     EXPECT_EQ(resume(racine()), avant) << "root's folder changed\n" << fin.ecrans;
     EXPECT_TRUE(fs::is_symlink(fichier)) << fichier << " is no longer the attacker's link";
     const std::string sauvegarde = std::string(cas.fichier) + ".bak";
@@ -152,6 +154,67 @@ TEST_P(MotDePasseDuCaissier, ConnexionRefusee) {
 INSTANTIATE_TEST_SUITE_P(, MotDePasseDuCaissier, ::testing::Values("Root", "Responsable"),
                          [](const auto& essai) { return std::string(essai.param); });
 
+// A password file the login cannot use: one line on standard error says why, and the
+// manager's interface stays closed. Run by the manager, and by root (who works as him).
+enum class Refus : std::uint8_t {
+    RecreeParRoot,     // root-owned 0600: the manager cannot read it
+    GroupePeutEcrire,  // 0660, as a careless chmod -R g+w leaves it
+    LienDuCaissier,    // the cashier's link to a file of root's that all may read
+};
+
+struct CasRefusMdp {
+    const char* nom;
+    Refus refus;
+    const char* erreur;  // standard error as a whole; empty: one line naming the link
+};
+
+void PrintTo(const CasRefusMdp& cas, std::ostream* os) { *os << cas.nom; }
+
+class MotDePasseRefuse : public Securite,
+                         public ::testing::WithParamInterface<std::tuple<CasRefusMdp, bool>> {};
+
+TEST_P(MotDePasseRefuse, UneLigneDitPourquoi) {
+    const auto& [cas, par_root] = GetParam();
+    preparer_boutique(02770, PERSONNEL);
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    switch (cas.refus) {
+    case Refus::RecreeParRoot: attribuer(donnee("mdp.txt"), 0, 0, 0600); break;
+    case Refus::GroupePeutEcrire: attribuer(donnee("mdp.txt"), BOUTIQUE, PERSONNEL, 0660); break;
+    case Refus::LienDuCaissier:
+        ASSERT_EQ(en_tant_que(caissier,
+                              [&] { return poser_lien(racine("cible"), donnee("mdp.txt")); }),
+                  0);
+        break;
+    }
+    const Identite responsable{BOUTIQUE, BOUTIQUE, {PERSONNEL}};
+    Fin fin = lancer("1\nmdp\n12\n", par_root ? ROOT : responsable);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_TRUE(fin.sortie.ends_with("\t Problème ouverture fichier !\n")) << fin.ecrans;
+    if (*cas.erreur != '\0') {
+        EXPECT_EQ(fin.erreur, cas.erreur);
+    } else {
+        EXPECT_TRUE(fin.erreur.starts_with("Lien symbolique refusé")) << fin.erreur;
+        EXPECT_EQ(std::count(fin.erreur.begin(), fin.erreur.end(), '\n'), 1) << fin.erreur;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MotDePasseRefuse,
+    ::testing::Combine(
+        ::testing::Values(
+            CasRefusMdp{"RecreeParRoot", Refus::RecreeParRoot,
+                        "Impossible d'ouvrir donnee/mdp.txt (Permission denied).\n"},
+            CasRefusMdp{"GroupePeutEcrire", Refus::GroupePeutEcrire,
+                        "donnee/mdp.txt est modifiable par d'autres utilisateurs (mode 660) : il "
+                        "n'est pas utilisé (chmod 600 donnee/mdp.txt).\n"},
+            CasRefusMdp{"LienDuCaissier", Refus::LienDuCaissier, ""}),
+        ::testing::Bool()),
+    [](const auto& essai) {
+        return std::string(std::get<0>(essai.param).nom) +
+               (std::get<1>(essai.param) ? "_Root" : "_Responsable");
+    });
+
 // Root in the shop's folder gives up root: a file only root may read is not loaded, and
 // the files it creates belong to the shop's account.
 TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
@@ -161,7 +224,8 @@ TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
 
     Fin fin = lancer("1\nmdp\n8\n106\n12\n", ROOT);
     ASSERT_TRUE(fin.termine) << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    // The catalogue the owner may not read is not replaced either.
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
     EXPECT_NE(fin.erreur.find("fopen: Permission denied"), std::string::npos)
         << "root's own file was loaded\n" << fin.ecrans;
     struct stat info {};

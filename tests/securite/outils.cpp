@@ -40,9 +40,16 @@ void devenir(const Identite& identite) {
         ::_exit(125);
 }
 
+// When a wait of delai started now ends; never for JUSQU_A_LA_FIN.
+std::chrono::steady_clock::time_point echeance(std::chrono::milliseconds delai) {
+    if (delai == JUSQU_A_LA_FIN)
+        return std::chrono::steady_clock::time_point::max();
+    return std::chrono::steady_clock::now() + delai;
+}
+
 // Waits for pid until delai, then kills its process group; returns the wait status or -1.
 int attendre_enfant(pid_t pid, std::chrono::milliseconds delai, bool& tue) {
-    auto limite = std::chrono::steady_clock::now() + delai;
+    auto limite = echeance(delai);
     int statut = 0;
     tue = false;
     for (;;) {
@@ -133,7 +140,7 @@ int en_tant_que(const Identite& identite, const std::function<int()>& action) {
         ::_exit(action());
     }
     bool tue = false;
-    int statut = attendre_enfant(pid, DELAI, tue);
+    int statut = attendre_enfant(pid, JUSQU_A_LA_FIN, tue);
     if (tue || statut == -1 || !WIFEXITED(statut))
         return -1;
     return WEXITSTATUS(statut);
@@ -323,7 +330,7 @@ Fin Course::terminer(std::chrono::milliseconds delai) {
         ::close(entree_);
         entree_ = -1;
     }
-    auto limite = std::chrono::steady_clock::now() + delai;
+    auto limite = echeance(delai);
     while ((fd_sortie_ >= 0 || fd_erreur_ >= 0) && !trop_long_ &&
            std::chrono::steady_clock::now() < limite)
         lire(20ms);
@@ -414,7 +421,9 @@ void Securite::preparer_boutique(mode_t mode_donnee, gid_t groupe) {
     ecrire(donnee("mdp.txt"), "mdp 0");
     ecrire(donnee("articles.txt"), ARTICLES);
     ecrire(donnee("client.txt"), CLIENTS);
-    for (const char* nom : {"mdp.txt", "articles.txt", "client.txt"})
+    // The password file is the manager's alone; the data files are the staff's.
+    attribuer(donnee("mdp.txt"), BOUTIQUE, groupe, 0600);
+    for (const char* nom : {"articles.txt", "client.txt"})
         attribuer(donnee(nom), BOUTIQUE, groupe, 0660);
     attribuer(donnee(), BOUTIQUE, groupe, mode_donnee);
     fs::create_directory(racine());

@@ -33,8 +33,13 @@ inline const Identite ROOT{};
 inline const Identite COMPTE_BOUTIQUE{BOUTIQUE, BOUTIQUE, {}};
 inline const Identite ATTAQUANT_SEUL{ATTAQUANT, ATTAQUANT, {}};
 
-// Time limit for one run of the program: a hang fails the test.
+// Time limit for what a test waits to see (a prompt, a message, a watcher ready), and for
+// a run where a hang is what the test is about: past it, the test fails.
 inline constexpr auto DELAI = 5s;
+// A run whose whole input is given and closed, or a helper process: waited for to its
+// end however slow a loaded machine is, so that no verdict depends on speed. A real hang
+// is still a failure, by ctest's TIMEOUT.
+inline constexpr std::chrono::milliseconds JUSQU_A_LA_FIN = std::chrono::milliseconds::max();
 
 // A fresh folder under TMPDIR (or /tmp), open to every user for traversal, removed with
 // all it holds at the end.
@@ -51,7 +56,7 @@ private:
     fs::path chemin_;
 };
 
-// Runs action in a child process under identite and waits for it (DELAI at most).
+// Runs action in a child process under identite and waits for its end.
 // Returns the child's exit status, or -1 when it did not end normally.
 int en_tant_que(const Identite& identite, const std::function<int()>& action);
 
@@ -103,8 +108,9 @@ public:
     bool attendre_erreur(std::string_view texte, std::chrono::milliseconds delai = DELAI);
     // True while the program has not ended.
     bool en_cours();
-    // Closes the input, reads both streams to their end and waits, DELAI at most.
-    Fin terminer(std::chrono::milliseconds delai = DELAI);
+    // Closes the input, reads both streams to their end and waits for the run's end
+    // (delai at most: past it, the run is killed and Fin::termine is false).
+    Fin terminer(std::chrono::milliseconds delai = JUSQU_A_LA_FIN);
     const std::string& sortie() const { return sortie_; }
     const std::string& erreur() const { return erreur_; }
     // Both streams, for failure messages.

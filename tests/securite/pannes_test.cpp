@@ -122,7 +122,7 @@ TEST_P(RelectureEnEchec, RienNEstEcrit) {
         fin = course.terminer();
     }
     ASSERT_TRUE(fin.termine) << fin.ecrans;
-    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
     EXPECT_NE(fin.erreur.find(cas.message), std::string::npos) << fin.ecrans;
     EXPECT_EQ(fin.sortie.find(SUCCES_CLIENTS), std::string::npos);
     EXPECT_NE(fin.sortie.find(SUCCES_ARTICLES), std::string::npos);
@@ -133,8 +133,14 @@ TEST_P(RelectureEnEchec, RienNEstEcrit) {
 INSTANTIATE_TEST_SUITE_P(
     , RelectureEnEchec,
     ::testing::Values(
-        CasRelecture{"ErreurDeLecture", Panne::ErreurDeLecture, "fopen: Input/output error"},
-        CasRelecture{"FichierDevenuIllisible", Panne::Illisible, "fopen: Permission denied"}),
+        CasRelecture{"ErreurDeLecture", Panne::ErreurDeLecture,
+                     "fopen: Input/output error\nÉchec de l'enregistrement de donnee/client.txt "
+                     "(Input/output error) : les modifications de cette session n'y sont pas "
+                     "enregistrées.\n"},
+        CasRelecture{"FichierDevenuIllisible", Panne::Illisible,
+                     "fopen: Permission denied\nÉchec de l'enregistrement de donnee/client.txt "
+                     "(Permission denied) : les modifications de cette session n'y sont pas "
+                     "enregistrées.\n"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
 // Another process holds the folder's lock for 3 s: the save says it waits while it still
@@ -203,10 +209,12 @@ TEST_P(FichierSpecial, LaCourseSeTermine) {
         poser();
     }
     course.taper(RESPONSABLE_QUITTE);
-    Fin fin = course.terminer();
+    // A hang is what this test is about: it must show as such, not as ctest's timeout.
+    Fin fin = course.terminer(DELAI);
 
     ASSERT_TRUE(fin.termine) << "the run hung\n" << fin.ecrans;
-    EXPECT_EQ(fin.code, 0);
+    // The node is not replaced: that file's save did not happen.
+    EXPECT_EQ(fin.code, 1);
     EXPECT_NE(fin.erreur.find(cas.message), std::string::npos) << fin.ecrans;
     EXPECT_TRUE(fin.sortie.ends_with(FIN));
     struct stat info {};

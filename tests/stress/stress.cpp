@@ -7,7 +7,8 @@
 // unknown card states, unreadable records, more rows than the tables hold, files or the
 // folder missing) and an input that walks the menus of one interface with valid and
 // invalid answers, junk mixed in. The program runs on it in a fresh folder and must:
-// end with status 0 within the time limit, print no sanitizer report, leave no temporary
+// end within the time limit with status 0, or 1 exactly when it said that a save lost
+// some of the session's work, print no sanitizer report, leave no temporary
 // file, and leave each data file as it was or in the exact format of a save (its rows,
 // then the part of the old file the load did not take, byte for byte). A failing
 // session's folder is kept and its seed printed.
@@ -595,11 +596,15 @@ std::string verifier(const Session& s, const std::string& dossier, int statut, c
                      const std::string& erreur, bool& sauve) {
     if (!WIFEXITED(statut))
         return WIFSIGNALED(statut) ? "killed by signal " + std::to_string(WTERMSIG(statut)) : "did not exit";
-    if (WEXITSTATUS(statut) != 0)
-        return "exit status " + std::to_string(WEXITSTATUS(statut));
     for (const char* motif : {"Sanitizer", "runtime error:", "==ERROR", "SUMMARY:"})
         if (contient(erreur, motif))
             return std::string("sanitizer report on standard error (") + motif + ")";
+    // Status 1 exactly when a save said it lost some of the session's work.
+    const bool perdu = contient(erreur, "chec de l'enregistrement de donnee/") ||
+                       contient(erreur, "dépasserait la limite");
+    if (WEXITSTATUS(statut) != (perdu ? 1 : 0))
+        return "exit status " + std::to_string(WEXITSTATUS(statut)) +
+               (perdu ? " after a failed save" : " without a failed save");
     static const std::string adieu = "Au revoir !\n";
     sauve = sortie.size() >= adieu.size() && sortie.compare(sortie.size() - adieu.size(), adieu.size(), adieu) == 0;
 

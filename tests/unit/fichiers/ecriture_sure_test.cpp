@@ -19,6 +19,7 @@
 #include "core_logic/fichiers/temporaires.h"
 #include "core_logic/responsable/responsable.h"
 #include "support/donnees.h"
+#include "support/echec.h"
 
 namespace boutique {
 namespace {
@@ -260,7 +261,9 @@ TEST_F(EcritureSureTest, QuaranteLiensSuivisAuDelaUneBoucle) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sauver(), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "fopen: Too many levels of symbolic links\n");
+              "fopen: Too many levels of symbolic links\n" +
+                  essai::echec_enregistrement("donnee/client.txt",
+                                              "Too many levels of symbolic links"));
     EXPECT_EQ(lire("donnee/fin.txt"), ANCIEN);
     EXPECT_TRUE(fs::is_symlink("donnee/client.txt"));
 }
@@ -271,7 +274,9 @@ TEST_F(EcritureSureTest, BoucleDeLiensRefuseeSansRienToucher) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sauver(), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "fopen: Too many levels of symbolic links\n");
+              "fopen: Too many levels of symbolic links\n" +
+                  essai::echec_enregistrement("donnee/client.txt",
+                                              "Too many levels of symbolic links"));
     EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"b", "client.txt"}));
     EXPECT_EQ(fs::read_symlink("donnee/client.txt"), "b");
 }
@@ -280,7 +285,9 @@ TEST_F(EcritureSureTest, LienVersUnDossierAbsentEchoueCommeUnDossierAbsent) {
     fs::create_symlink("nulle/part/client.txt", "donnee/client.txt");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sauver(), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fopen: No such file or directory\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fopen: No such file or directory\n" +
+                  essai::echec_enregistrement("donnee/client.txt", "No such file or directory"));
     EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"client.txt"}));
 }
 
@@ -434,7 +441,9 @@ TEST_F(EcritureSureDonnee, EchecDeSauvegardeSignaleEtSansTrace) {
     fs::create_directory("donnee/client.txt");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sauver(c_), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fopen: Is a directory\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "fopen: Is a directory\n" +
+                  essai::echec_enregistrement("donnee/client.txt", "Is a directory"));
     EXPECT_TRUE(fs::is_directory("donnee/client.txt"));
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
 
@@ -444,7 +453,10 @@ TEST_F(EcritureSureDonnee, EchecDeSauvegardeSignaleEtSansTrace) {
     EXPECT_EQ(sauver(a_), -1);
     EXPECT_EQ(sauver(c_), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "\n Problème ouverture ficher\nfopen: No such file or directory\n");
+              "\n Problème ouverture ficher\n" +
+                  essai::echec_enregistrement("donnee/articles.txt", "No such file or directory") +
+                  "fopen: No such file or directory\n" +
+                  essai::echec_enregistrement("donnee/client.txt", "No such file or directory"));
     EXPECT_FALSE(fs::exists("donnee"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,9 +42,16 @@ struct Table {
     }
 };
 
-Lignes fusionner(const Table& base, const Table& nous, const Table& eux) {
+// gardees, when given, gets the rows whose pot kept theirs.
+Lignes fusionner(const Table& base, const Table& nous, const Table& eux,
+                 std::vector<std::int32_t>* gardees = nullptr) {
     FusionClients f{};
-    fusionner_clients(base.construire(), nous.construire(), eux.construire(), f);
+    CagnottesGardees g{};
+    fusionner_clients(base.construire(), nous.construire(), eux.construire(), f, g);
+    if (gardees != nullptr)
+        gardees->assign(g.ligne.begin(), g.ligne.begin() + g.nb);
+    else
+        EXPECT_EQ(g.nb, 0);
     Lignes sortie;
     for (std::int32_t i = 0; i < f.nb_clients; ++i) {
         auto k = static_cast<std::size_t>(i);
@@ -126,6 +134,48 @@ const CasFusion CAS_FUSION[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cas, FusionDesClients, ::testing::ValuesIn(CAS_FUSION),
                          [](const auto& cas) { return std::string(cas.param.nom); });
+
+// A pot that both runs changed and that would pass the largest float (or stop being a
+// number) keeps theirs, and the row is named; the other rows merge as ever.
+struct CasHorsLimite {
+    const char* nom;
+    float base, nous, eux;
+};
+
+void PrintTo(const CasHorsLimite& cas, std::ostream* os) { *os << cas.nom; }
+
+class CagnotteHorsLimite : public ::testing::TestWithParam<CasHorsLimite> {};
+
+TEST_P(CagnotteHorsLimite, GardeLaSienne) {
+    const CasHorsLimite& c = GetParam();
+    std::vector<std::int32_t> gardees;
+    Lignes f = fusionner({{{1, 5, 0}, {2, c.base, 0}, {3, 1, 0}}},
+                         {{{1, 6, 0}, {2, c.nous, 0}, {3, 1, 0}}},
+                         {{{1, 7, 0}, {2, c.eux, 1}, {3, 1, 0}}}, &gardees);
+    EXPECT_EQ(f, (Lignes{{1, 8, 0}, {2, c.eux, 1}, {3, 1, 0}}));
+    EXPECT_EQ(gardees, std::vector<std::int32_t>{1});
+}
+
+constexpr float PLUS_GRAND = std::numeric_limits<float>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CagnotteHorsLimite,
+    ::testing::Values(
+        // Two credits near the top: 3.21e38 + 0.21e38 is past 3.40e38.
+        CasHorsLimite{"deux_credits_au_dela_du_plus_grand", 3e38f, 3.21e38f, 3.21e38f},
+        CasHorsLimite{"deux_debits_en_dessous_du_plus_petit", -3e38f, -3.21e38f, -3.21e38f},
+        // The change itself is not finite: 3.4e38 - (-3.4e38).
+        CasHorsLimite{"ecart_infini", -PLUS_GRAND, PLUS_GRAND, 0}),
+    [](const auto& cas) { return std::string(cas.param.nom); });
+
+// Right at the top the sum stays finite: nothing is kept.
+TEST(Fusion, CagnotteJusquAuPlusGrandFusionnee) {
+    std::vector<std::int32_t> gardees;
+    Lignes f = fusionner({{{1, 0, 0}}}, {{{1, PLUS_GRAND / 2, 0}}}, {{{1, PLUS_GRAND / 2, 0}}},
+                         &gardees);
+    EXPECT_EQ(f, (Lignes{{1, PLUS_GRAND, 0}}));
+    EXPECT_TRUE(gardees.empty());
+}
 
 // Both sides full of different rows: the merge holds all of them, theirs first.
 TEST(Fusion, DeuxTablesPleinesTiennentEnEntier) {

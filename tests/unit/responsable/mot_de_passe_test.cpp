@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "support/dossier.h"
+#include "support/echec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +64,18 @@ TEST_F(FichierMdp, EnregistreLeMotDecaleSansFinDeLigneEnModeProprietaire) {
 }
 
 // POSIX modes only: on Windows the system's replace keeps the file's security itself.
+// Whatever bits the file had, the new password is its owner's alone.
 #ifndef _WIN32
-TEST_F(FichierMdp, RemplacementGardeLesDroitsDuFichier) {
-    ecrire("ancien 1");
-    ::chmod(MDP, 0640);
-    std::string mot = "Zut99";
-    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 0), 0);
-    EXPECT_EQ(lire(), "Zut99 0");
-    EXPECT_EQ(droits(), 0640);
+TEST_F(FichierMdp, RemplacementRendLeFichierPrive) {
+    for (mode_t avant : {0600, 0640, 0660, 0666, 0604, 0400}) {
+        ecrire("ancien 1");
+        ::chmod(MDP, avant);
+        std::string mot = "Zut99";
+        EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 0), 0) << std::oct << avant;
+        EXPECT_EQ(lire(), "Zut99 0");
+        EXPECT_EQ(droits(), 0600) << "from " << std::oct << avant;
+        fs::remove(MDP);
+    }
 }
 #endif
 
@@ -85,11 +90,15 @@ TEST_F(FichierMdp, UnMotEnregistreEstReconnu) {
     }
 }
 
+constexpr const char* MAL_FORME =
+    "donnee/mdp.txt ne contient pas un mot suivi d'un entier : il n'est pas utilis\xC3\xA9.\n";
+
 struct CasLecture {
     const char* nom;
     const char* fichier;
     const char* tape;
     std::int32_t attendu;
+    const char* erreur = "";  // what standard error says
 };
 
 void PrintTo(const CasLecture& cas, std::ostream* os) { *os << cas.nom; }
@@ -102,7 +111,7 @@ TEST_P(LectureMdp, CompareLesFormesDecalees) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(verifier(cas.tape), cas.attendu);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), cas.erreur);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
@@ -126,21 +135,76 @@ INSTANTIATE_TEST_SUITE_P(
                    "abcdefghijklmnopqrstuvwxyzabcdefghij", MDP_INCORRECT},
         CasLecture{"MotStockeDeVingt", "abcdefghijklmnopqrst 0", "abcdefghijklmnopqrst",
                    MDP_CORRECT},
-        CasLecture{"Vide", "", "secret", MDP_FICHIER_ABSENT},
-        CasLecture{"BlancsSeulement", " \n\t", "secret", MDP_FICHIER_ABSENT},
-        CasLecture{"SansDecalage", "tfdsfu", "secret", MDP_FICHIER_ABSENT},
-        CasLecture{"DecalageNonNumerique", "tfdsfu un", "secret", MDP_FICHIER_ABSENT},
-        CasLecture{"DecalageHorsBornes", "tfdsfu 99999999999", "secret", MDP_FICHIER_ABSENT}),
+        CasLecture{"Vide", "", "secret", MDP_FICHIER_ABSENT, MAL_FORME},
+        CasLecture{"BlancsSeulement", " \n\t", "secret", MDP_FICHIER_ABSENT, MAL_FORME},
+        CasLecture{"SansDecalage", "tfdsfu", "secret", MDP_FICHIER_ABSENT, MAL_FORME},
+        CasLecture{"DecalageNonNumerique", "tfdsfu un", "secret", MDP_FICHIER_ABSENT,
+                   MAL_FORME},
+        CasLecture{"DecalageHorsBornes", "tfdsfu 99999999999", "secret", MDP_FICHIER_ABSENT,
+                   MAL_FORME}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(FichierMdp, FichierAbsentOuIllisible) {
+// A file the login cannot use: one line on standard error says why.
+struct CasRefus {
+    const char* nom;
+    void (*preparer)();
+    const char* erreur;
+};
+
+void PrintTo(const CasRefus& cas, std::ostream* os) { *os << cas.nom; }
+
+class RefusMdp : public FichierMdp, public ::testing::WithParamInterface<CasRefus> {};
+
+TEST_P(RefusMdp, DitPourquoi) {
+    GetParam().preparer();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(verifier("secret"), MDP_FICHIER_ABSENT);
-    fs::create_directory(MDP);
-    EXPECT_EQ(verifier("secret"), MDP_FICHIER_ABSENT);
-    fs::remove(MDP);
-    fs::remove("donnee");
-    EXPECT_EQ(verifier("secret"), MDP_FICHIER_ABSENT);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().erreur);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
+
+#ifndef _WIN32
+// The right password in a file its group or others may write: still refused.
+void ecrire_en_mode(mode_t mode) {
+    std::ofstream(MDP, std::ios::binary) << "tfdsfu 1";
+    ::chmod(MDP, mode);
+}
+#endif
+
+const CasRefus CAS_REFUS[] = {
+    {"Absent", [] {}, "Impossible d'ouvrir donnee/mdp.txt (No such file or directory).\n"},
+    {"Dossier", [] { fs::create_directory(MDP); },
+     "Impossible d'ouvrir donnee/mdp.txt (Is a directory).\n"},
+    {"SansDossierDonnee", [] { fs::remove("donnee"); },
+     "Impossible d'ouvrir donnee/mdp.txt (No such file or directory).\n"},
+#ifndef _WIN32
+    {"GroupePeutEcrire", [] { ecrire_en_mode(0660); },
+     "donnee/mdp.txt est modifiable par d'autres utilisateurs (mode 660) : il n'est pas "
+     "utilis\xC3\xA9 (chmod 600 donnee/mdp.txt).\n"},
+    {"AutresPeuventEcrire", [] { ecrire_en_mode(0602); },
+     "donnee/mdp.txt est modifiable par d'autres utilisateurs (mode 602) : il n'est pas "
+     "utilis\xC3\xA9 (chmod 600 donnee/mdp.txt).\n"},
+    // The program's own refusal is told once, without a second reason.
+    {"Fifo", [] { ::mkfifo(MDP, 0600); },
+     "donnee/mdp.txt n'est pas un fichier ordinaire : il n'est pas utilis\xC3\xA9.\n"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cas, RefusMdp, ::testing::ValuesIn(CAS_REFUS),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+#ifndef _WIN32
+// Read-only for everyone, or readable by the group: nobody else may write it, so it counts.
+TEST_F(FichierMdp, LectureParLesAutresAdmise) {
+    for (mode_t mode : {0400, 0640, 0644}) {
+        ecrire("tfdsfu 1");
+        ::chmod(MDP, mode);
+        EXPECT_EQ(verifier("secret"), MDP_CORRECT) << std::oct << mode;
+        fs::remove(MDP);
+    }
+}
+#endif
 
 TEST_F(FichierMdp, LeMotTapeEstDecaleChezLAppelant) {
     ecrire("tfdsfu 1");
@@ -162,8 +226,7 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
     for (const char* confirmation : {"secreT", "secre", "secrets", ""}) {
         std::string nouveau = "secret";
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4),
-                  -1);
+        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4), MDP_NON_IDENTIQUES);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "\tLes mot de passe ne sont pas identiques !\n");
         EXPECT_EQ(lire(), "tfdsfu 1");
@@ -182,8 +245,10 @@ TEST_F(FichierMdp, EcritureImpossible) {
     fs::create_directory(MDP);
     std::string mot = "secret";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), mot, std::string("secret"), 1), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
+    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), mot, std::string("secret"), 1), MDP_NON_ENREGISTRE);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Erreur lors de l'ouverture du fichier.\n" +
+                  essai::echec_enregistrement(MDP, "Is a directory"));
     EXPECT_TRUE(fs::is_directory(MDP));
     EXPECT_TRUE(fs::is_empty(MDP));
     EXPECT_EQ(std::distance(fs::directory_iterator("donnee"), fs::directory_iterator()), 1);
@@ -193,7 +258,9 @@ TEST_F(FichierMdp, EcritureImpossible) {
     mot = "secret";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 1), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Erreur lors de l'ouverture du fichier.\n" +
+                  essai::echec_enregistrement(MDP, "No such file or directory"));
     EXPECT_FALSE(fs::exists("donnee"));
 }
 

@@ -55,9 +55,10 @@ TEST_P(Quitter, LesDeuxSauvegardesAvantLesLignesDeFin) {
     std::ofstream("donnee/client.txt") << "5 0.00 0\n";
     fs::remove(fs::path("donnee") / cas.dossier_a_la_place);
     fs::create_directory(fs::path("donnee") / cas.dossier_a_la_place);
-    std::string texte =
-        executer("12\n", [](Console& c) { global_resp(c, DossierDonnee("donnee")); });
+    std::int32_t resultat = SAUVEGARDE_FAITE;
+    std::string texte = executer("12\n", [&](Console& c) { resultat = global_resp(c, DossierDonnee("donnee")); });
     EXPECT_TRUE(finit_par(texte, cas.fin)) << texte;
+    EXPECT_EQ(resultat, SAUVEGARDE_ECHOUEE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,10 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasQuitter{"ClientsImpossibles", "client.txt",
                    "Vous choisissez: fopen: Is a directory\n"
+                   "Échec de l'enregistrement de donnee/client.txt (Is a directory) : les "
+                   "modifications de cette session n'y sont pas enregistrées.\n"
                    "Sauvegarde des articles effectuée.\n"
                    "Au revoir !\n"},
         CasQuitter{"ArticlesImpossibles", "articles.txt",
                    "Vous choisissez: \n Problème ouverture ficher\n"
+                   "Échec de l'enregistrement de donnee/articles.txt (Is a directory) : les "
+                   "modifications de cette session n'y sont pas enregistrées.\n"
                    "Sauvegarde des clients effectuée.\n"
                    "Au revoir !\n"}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -82,22 +87,26 @@ constexpr const char* ECRAN_MDP_JUSQU_AU_DECALAGE =
     "Veuillez entrer à nouveau le mot de passe.\n\t"
     "\t Veuillez entrer le nouveau décalage\n";
 
-// The reason goes to standard error before the screen's own error line.
+// The reason goes to standard error before the screen's own error line. Only a save that
+// failed counts as one for the run's status, not a confirmation that differs.
 TEST_F(SortiesMelangees, ChangementRefuseRaisonPuisLigneDeLEcran) {
     std::ofstream("donnee/mdp.txt") << "tfdsfu 1";
-    EXPECT_EQ(
-        executer("0 Neuf neuf 2\n", [](Console& c) { affichModifMDP(c, DossierDonnee("donnee")); }),
-        std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
-            "\tLes mot de passe ne sont pas identiques !\n"
-            "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    std::int32_t resultat = SAUVEGARDE_ECHOUEE;
+    EXPECT_EQ(executer("0 Neuf neuf 2\n", [&](Console& c) { resultat = affichModifMDP(c, DossierDonnee("donnee")); }),
+              std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
+                  "\tLes mot de passe ne sont pas identiques !\n"
+                  "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    EXPECT_EQ(resultat, SAUVEGARDE_FAITE);
 
     fs::remove("donnee/mdp.txt");
     fs::create_directory("donnee/mdp.txt");
-    EXPECT_EQ(
-        executer("0 Neuf Neuf 2\n", [](Console& c) { affichModifMDP(c, DossierDonnee("donnee")); }),
-        std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
-            "Erreur lors de l'ouverture du fichier.\n"
-            "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    EXPECT_EQ(executer("0 Neuf Neuf 2\n", [&](Console& c) { resultat = affichModifMDP(c, DossierDonnee("donnee")); }),
+              std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
+                  "Erreur lors de l'ouverture du fichier.\n"
+                  "Échec de l'enregistrement de donnee/mdp.txt (Is a directory) : les "
+                  "modifications de cette session n'y sont pas enregistrées.\n"
+                  "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    EXPECT_EQ(resultat, SAUVEGARDE_ECHOUEE);
     EXPECT_TRUE(fs::is_empty("donnee/mdp.txt"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/tables/tables.h"
 
@@ -24,8 +25,10 @@ std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_
 
 // Rewrites donnee/client.txt safely (old version kept as donnee/client.txt.bak), under
 // a lock on donnee/. base and releve come from the load: what another run saved since
-// is merged in, and records the load did not take are kept. 0 on success, -1 after
-// printing the failure.
+// is merged in, and records the load did not take are kept. SAUVEGARDE_FAITE, or
+// SAUVEGARDE_ECHOUEE after printing the failure, or SAUVEGARDE_PARTIELLE after naming
+// each customer whose merged pot would have passed the largest amount and kept the
+// other run's (see erreurs/enregistrement.h).
 std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int32_t> num_client,
                                 Vue<const float> cagnotte, Vue<const std::int32_t> etat,
                                 std::int32_t nb_clients, const TableClients& base,

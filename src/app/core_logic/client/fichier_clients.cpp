@@ -2,11 +2,13 @@
 #include <algorithm>
 
 #include "core_logic/client/client.h"
+#include "core_logic/erreurs/enregistrement.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/fusion.h"
 #include "core_logic/fichiers/sauvegarde.h"
+#include "core_logic/format/nombres.h"
 #include "core_logic/lecture/conversions.h"
-#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 
@@ -36,6 +38,17 @@ void ecrire_client(EcritureSure& fichier, std::int32_t num, float cagnotte, std:
     fichier.ecrire_format("%d %.2f %d\n", num, static_cast<double>(cagnotte), etat);
 }
 
+// Names each customer whose pot kept the other run's amount, as every amount prints.
+void signaler_cagnottes_gardees(const FusionClients& fusion, const CagnottesGardees& gardees) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(gardees.nb); ++k) {
+        const auto i = static_cast<std::size_t>(gardees.ligne[k]);
+        char montant[MONTANT_MAX];
+        const char* fin = ecrire_montant(montant, fusion.cagnotte[i]);
+        ecrire_erreur("La cagnotte du client %d dépasserait la limite : elle reste à %.*s.\n",
+                      fusion.num_client[i], static_cast<int>(fin - montant), montant);
+    }
+}
+
 }  // namespace
 
 // Reads records "%d %f %d" until the end, an unreadable record or a full table.
@@ -62,6 +75,10 @@ std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int3
                                 const ReleveChargement& releve) {
     TableClients eux;
     Enregistrement lu;
+    // The merge of the last attempt, the one that reached the disk.
+    FusionClients fusion;
+    CagnottesGardees gardees;
+    gardees.nb = 0;
     auto relire = [&](Relecture& relue) {
         eux.nb_clients = relue.lire(
             CAPACITE, [&](Flux& flux) { return lu.lire(flux); },
@@ -70,14 +87,14 @@ std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int3
     };
     auto ecrire = [&](EcritureSure& fichier, const Relecture& relue) {
         const PlanEcriture plan = planifier_ecriture(releve, relue);
+        gardees.nb = 0;
         if (plan.fusion) {
             TableClients nous;
             nous.nb_clients = std::clamp(nb_clients, 0, CAPACITE);
             std::copy_n(num_client.begin(), nous.nb_clients, nous.num_client.begin());
             std::copy_n(cagnotte.begin(), nous.nb_clients, nous.cagnotte.begin());
             std::copy_n(etat.begin(), nous.nb_clients, nous.etat.begin());
-            FusionClients fusion;
-            fusionner_clients(base, nous, eux, fusion);
+            fusionner_clients(base, nous, eux, fusion, gardees);
             for (std::size_t i = 0; i < static_cast<std::size_t>(fusion.nb_clients); ++i)
                 ecrire_client(fichier, fusion.num_client[i], fusion.cagnotte[i], fusion.etat[i]);
         } else {
@@ -91,9 +108,11 @@ std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int3
             sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
         numero != 0) {
         signaler_fopen(numero);
-        return -1;
+        signaler_echec_enregistrement(CHEMIN, numero);
+        return SAUVEGARDE_ECHOUEE;
     }
-    return 0;
+    signaler_cagnottes_gardees(fusion, gardees);
+    return gardees.nb == 0 ? SAUVEGARDE_FAITE : SAUVEGARDE_PARTIELLE;
 }
 
 }  // namespace boutique

@@ -1,9 +1,20 @@
 #include "core_logic/erreurs/description.h"
 
 #include <cstring>
+#include <locale.h>
+#include <string.h>
 
 namespace boutique {
 
-const char* description_erreur(int numero) { return std::strerror(numero); }
+// The C locale's wording whatever the environment says: the messages stay those the
+// manual shows. glibc's C locale object is static, so nothing is allocated here.
+const char* description_erreur(int numero) {
+    locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr))
+        return std::strerror(numero);
+    const char* texte = ::strerror_l(numero, c);
+    ::freelocale(c);
+    return texte;
+}
 
 }  // namespace boutique

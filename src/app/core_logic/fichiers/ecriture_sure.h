@@ -17,7 +17,8 @@ namespace boutique {
 enum class Sauvegarde : std::uint8_t { Aucune, Gardee };
 
 // The permission bits of a file made new (less the umask): the data files are shared
-// with the folder's group, the password file is its owner's alone.
+// with the folder's group, the password file is its owner's alone (0600 also when it
+// replaces a file that had other bits).
 enum class Protection : std::uint8_t { Partagee, Privee };
 
 enum class Validation : std::uint8_t {

@@ -90,6 +90,9 @@ EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplac
     if (remplace_ != nullptr) {
         if (int n = adopter(fichier_.fd(), *remplace_); n != 0)
             echouer(n);
+        // A private file is its owner's alone again, whatever bits it was given meanwhile.
+        else if (protection == Protection::Privee && ::fchmod(fichier_.fd(), 0600) != 0)
+            echouer(errno);
     }
 }
 

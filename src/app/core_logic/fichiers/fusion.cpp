@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <span>
 
 namespace boutique {
@@ -81,14 +82,18 @@ T champ(T base, T nous, T eux) {
     return meme(nous, base) ? eux : nous;
 }
 
-// Both changes to a pot count: the other run's credit is not undone by this one's.
-float cagnotte(float base, float nous, float eux) {
+// Both changes to a pot count: the other run's credit is not undone by this one's. No
+// file may hold "inf": past the largest float the pot keeps eux's (garde is then true).
+float cagnotte(float base, float nous, float eux, bool& garde) {
+    garde = false;
     if (meme(nous, base))
         return eux;
     if (meme(eux, base))
         return nous;
     float ecart = nous - base;
-    return eux + ecart;
+    float somme = eux + ecart;
+    garde = !std::isfinite(somme);
+    return garde ? eux : somme;
 }
 
 std::size_t indice(std::int32_t i) { return static_cast<std::size_t>(i); }
@@ -122,7 +127,9 @@ void fusionner_articles(const TableArticles& base, const TableArticles& nous,
 }
 
 void fusionner_clients(const TableClients& base, const TableClients& nous,
-                       const TableClients& eux, FusionClients& fusion) {
+                       const TableClients& eux, FusionClients& fusion,
+                       CagnottesGardees& gardees) {
+    gardees.nb = 0;
     PlanFusion plan;
     planifier(cles(base.num_client, base.nb_clients), cles(nous.num_client, nous.nb_clients),
               cles(eux.num_client, eux.nb_clients), plan);
@@ -139,7 +146,10 @@ void fusionner_clients(const TableClients& base, const TableClients& nous,
         }
         const std::size_t b = indice(l.base), n = indice(l.nous), e = indice(l.eux);
         fusion.num_client[s] = eux.num_client[e];
-        fusion.cagnotte[s] = cagnotte(base.cagnotte[b], nous.cagnotte[n], eux.cagnotte[e]);
+        bool garde = false;
+        fusion.cagnotte[s] = cagnotte(base.cagnotte[b], nous.cagnotte[n], eux.cagnotte[e], garde);
+        if (garde)
+            gardees.ligne[indice(gardees.nb++)] = k;
         fusion.etat[s] = champ(base.etat[b], nous.etat[n], eux.etat[e]);
     }
     fusion.nb_clients = plan.nb;

@@ -1,12 +1,13 @@
 // The catalogue file donnee/articles.txt.
 #include <algorithm>
 
+#include "core_logic/erreurs/enregistrement.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/fusion.h"
 #include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/responsable/responsable.h"
-#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
 
@@ -93,12 +94,13 @@ std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    if (sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire,
-                    ecrire) != 0) {
+    if (int numero = sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
+        numero != 0) {
         ecrire_erreur("\n Problème ouverture ficher\n");
-        return -1;
+        signaler_echec_enregistrement(CHEMIN, numero);
+        return SAUVEGARDE_ECHOUEE;
     }
-    return 0;
+    return SAUVEGARDE_FAITE;
 }
 
 }  // namespace boutique

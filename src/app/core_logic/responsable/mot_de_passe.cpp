@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <string_view>
 
+#include "core_logic/erreurs/description.h"
+#include "core_logic/erreurs/enregistrement.h"
+#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/erreurs/erreurs.h"
+#include "core_logic/responsable/droits_mdp.h"
 
 namespace boutique {
 
@@ -19,6 +22,8 @@ namespace {
 constexpr const char* CHEMIN_MDP = "donnee/mdp.txt";
 constexpr const char* DOSSIER_DONNEE = "donnee/.";
 constexpr std::int64_t LETTRES = 26;
+// Bits that let the file's group or others write it.
+constexpr std::uint32_t ECRITURE_DES_AUTRES = 022;
 
 char decaler(char octet, char base, std::int32_t decalage) {
     // 64 bits: p + decalage cannot overflow. The remainder keeps the sign of the sum, so a
@@ -27,21 +32,40 @@ char decaler(char octet, char base, std::int32_t decalage) {
     return static_cast<char>(base + r);
 }
 
+// Says why the file cannot be used, unless the refusal was the program's own and was
+// told when it was made. Returns numero.
+int signaler_inutilisable(int numero) {
+    if (numero != EACCES || lecture_refusee_par_le_systeme(CHEMIN_MDP))
+        ecrire_erreur("Impossible d'ouvrir %s (%s).\n", CHEMIN_MDP, description_erreur(numero));
+    return numero;
+}
+
 // The password file counts only when it belongs to the owner of donnee/: a member of
 // the folder's group may write there, but must not choose the manager's password.
 int verifier_proprietaire(const DossierDonnee& dossier, const FichierOuvert& fichier) {
     Emplacement donnee;
     std::int64_t proprietaire = 0;
     if (int numero = localiser(dossier, DOSSIER_DONNEE, donnee); numero != 0)
-        return numero;
+        return signaler_inutilisable(numero);
     if (int numero = proprietaire_du_dossier(donnee, proprietaire); numero != 0)
-        return numero;
+        return signaler_inutilisable(numero);
     if (fichier.proprietaire == proprietaire)
         return 0;
     ecrire_erreur("%s appartient à l'utilisateur %lld et non au propriétaire de donnee "
                   "(utilisateur %lld) : il n'est pas utilisé.\n",
                   CHEMIN_MDP, static_cast<long long>(fichier.proprietaire),
                   static_cast<long long>(proprietaire));
+    return EACCES;
+}
+
+// Nor when its group or others may write it: any of them could choose the password.
+int verifier_droits(const FichierOuvert& fichier) {
+    const std::uint32_t bits = bits_de_permission(fichier);
+    if ((bits & ECRITURE_DES_AUTRES) == 0)
+        return 0;
+    ecrire_erreur("%s est modifiable par d'autres utilisateurs (mode %03o) : il n'est pas "
+                  "utilisé (chmod 600 %s).\n",
+                  CHEMIN_MDP, static_cast<unsigned>(bits & 0777), CHEMIN_MDP);
     return EACCES;
 }
 
@@ -69,13 +93,26 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     std::int32_t decalage = 0;
     {
         FichierLu fichier(donnee, CHEMIN_MDP, true);
-        if (!fichier.ouvert() || verifier_proprietaire(donnee, fichier.fichier()) != 0)
+        if (!fichier.ouvert()) {
+            signaler_inutilisable(fichier.numero());
             return MDP_FICHIER_ABSENT;
-        Flux flux(fichier.fichier().fichier.fd());
-        flux.borner(fichier.fichier().taille);
-        if (lire_mot(flux, stocke, longueur) != Lecture::Ok ||
-            lire_entier(flux, decalage) != Lecture::Ok || flux.en_erreur())
+        }
+        const FichierOuvert& ouvert = fichier.fichier();
+        if (verifier_proprietaire(donnee, ouvert) != 0 || verifier_droits(ouvert) != 0)
             return MDP_FICHIER_ABSENT;
+        Flux flux(ouvert.fichier.fd());
+        flux.borner(ouvert.taille);
+        const bool lu = lire_mot(flux, stocke, longueur) == Lecture::Ok &&
+                        lire_entier(flux, decalage) == Lecture::Ok;
+        if (flux.en_erreur()) {
+            signaler_inutilisable(flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO);
+            return MDP_FICHIER_ABSENT;
+        }
+        if (!lu) {
+            ecrire_erreur("%s ne contient pas un mot suivi d'un entier : il n'est pas utilisé.\n",
+                          CHEMIN_MDP);
+            return MDP_FICHIER_ABSENT;
+        }
     }
     if (longueur > static_cast<std::size_t>(MDP_LONGUEUR_MAX))
         return MDP_INCORRECT;
@@ -88,9 +125,9 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
                            std::span<const char> confirmation, std::int32_t decalage) {
     if (!memes_octets(nouveau, confirmation)) {
         ecrire_erreur("\tLes mot de passe ne sont pas identiques !\n");
-        return -1;
+        return MDP_NON_IDENTIQUES;
     }
-    return enregistrerMotDePasse(donnee, nouveau, decalage);
+    return enregistrerMotDePasse(donnee, nouveau, decalage) == 0 ? 0 : MDP_NON_ENREGISTRE;
 }
 
 // Written like the data files: through the folder resolved once, under its lock, over
@@ -112,9 +149,11 @@ std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> 
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire,
-                    ecrire) != 0) {
+    if (int numero =
+            sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
+        numero != 0) {
         ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
+        signaler_echec_enregistrement(CHEMIN_MDP, numero);
         return -1;
     }
     return 0;

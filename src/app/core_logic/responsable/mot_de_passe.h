@@ -22,16 +22,24 @@ void chiffrementCesar(std::span<char> mot, std::int32_t decalage);
 // The same forward shift: the login compares shifted forms, never shifting back.
 void dechiffrerCesar(std::span<char> mot, std::int32_t decalage);
 
-// Checks a typed password against donnee/mdp.txt; shifts mot in place. An empty or
-// malformed file counts as absent; a stored word over MDP_LONGUEUR_MAX never matches.
+// The failures of verifModifMDP: the two words differ, or the file was not written.
+inline constexpr std::int32_t MDP_NON_IDENTIQUES = -1;
+inline constexpr std::int32_t MDP_NON_ENREGISTRE = -2;
+
+// Checks a typed password against donnee/mdp.txt; shifts mot in place. A file that
+// cannot be used (missing, unreadable, a link or a file refused, another owner's, one
+// its group or others may write, an empty or malformed one) counts as absent, and why
+// is said on standard error; a stored word over MDP_LONGUEUR_MAX never matches.
 std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot);
 
-// Stores nouveau when it equals confirmation; 0 when stored, -1 after printing why not.
+// Stores nouveau when it equals confirmation; 0 when stored, MDP_NON_IDENTIQUES or
+// MDP_NON_ENREGISTRE after printing why not.
 std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
                            std::span<const char> confirmation, std::int32_t decalage);
 
 // Shifts mot in place and replaces donnee/mdp.txt with it and decalage ("%s %d", no line
-// feed); a new file is owner-only. 0 once on disk, -1 (old file untouched) otherwise.
+// feed), its owner's alone (0600) whatever its bits were. 0 once on disk, -1 (old file
+// untouched) otherwise.
 std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
                                    std::int32_t decalage);
 

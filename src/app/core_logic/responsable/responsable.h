@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/chargement.h"
 #include "core_logic/tables/tables.h"
 
@@ -19,8 +20,8 @@ std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> r
 
 // Rewrites donnee/articles.txt safely (old version kept as donnee/articles.txt.bak),
 // under a lock on donnee/. base and releve come from the load: what another run saved
-// since is merged in, and records the load did not take are kept. 0 on success, -1
-// after printing the failure.
+// since is merged in, and records the load did not take are kept. SAUVEGARDE_FAITE, or
+// SAUVEGARDE_ECHOUEE after printing the failure (see erreurs/enregistrement.h).
 std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32_t> ref,
                                Vue<const float> poids, Vue<const float> volume,
                                Vue<const float> prix, std::int32_t nb_articles,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/tables/tables.h"
 #include "interface/saisie/console.h"
@@ -18,7 +19,9 @@ struct SessionClient {
 };
 
 // Runs the whole shopping session, from loading the tables to choice 9.
-void global_client(Console& console, const DossierDonnee& donnee);
+// SAUVEGARDE_FAITE when the customer file holds all its changes (or nothing was to be
+// saved), else SAUVEGARDE_ECHOUEE.
+std::int32_t global_client(Console& console, const DossierDonnee& donnee);
 
 // Prints the customer menu.
 void affiche_client();

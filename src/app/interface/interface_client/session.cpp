@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core_logic/client/client.h"
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/responsable.h"
 #include "interface/interface_client/interface_client.h"
@@ -130,7 +131,7 @@ void configurer_session_client(Console& console, Vue<const std::int32_t> num_cli
     saisie_validee(console, INVITE_CHARGE, charge_max);
 }
 
-void global_client(Console& console, const DossierDonnee& donnee) {
+std::int32_t global_client(Console& console, const DossierDonnee& donnee) {
     // The tables live here for the whole session; their rows are filled by the loaders.
     TableArticles articles;
     TableClients clients;
@@ -149,7 +150,7 @@ void global_client(Console& console, const DossierDonnee& donnee) {
     // Without a customer row no number could ever be accepted.
     if (clients.nb_clients <= 0) {
         afficher("ERREUR : Aucun client enregistré.\n");
-        return;
+        return SAUVEGARDE_FAITE;
     }
     configurer_session_client(console, clients.num_client, clients.nb_clients, session.budget,
                               session.volume_max, session.charge_max, session.num_client);
@@ -164,9 +165,11 @@ void global_client(Console& console, const DossierDonnee& donnee) {
                         panier.panier_qte, clients.cagnotte, static_cast<float>(session.budget),
                         session.num_client, clients.num_client, clients.nb_clients, clients.etat);
     // The saver reports its own failure; the farewell follows in every case.
-    sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                       clients.nb_clients, base_clients, releve_clients);
+    const std::int32_t sauve = sauvegarde_clients(donnee, clients.num_client, clients.cagnotte,
+                                                  clients.etat, clients.nb_clients,
+                                                  base_clients, releve_clients);
     afficher("Au revoir !\n");
+    return sauve == SAUVEGARDE_FAITE ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
 }
 
 }  // namespace boutique

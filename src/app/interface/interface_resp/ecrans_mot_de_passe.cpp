@@ -88,28 +88,30 @@ std::int32_t affichageConnexion(Console& console, const DossierDonnee& donnee) {
     return MDP_INCORRECT;
 }
 
-void affichModifMDP(Console& console, const DossierDonnee& donnee) {
+std::int32_t affichModifMDP(Console& console, const DossierDonnee& donnee) {
     std::int32_t reponse = 0;
     saisie_validee(console, CONFIRMER_CHANGEMENT, reponse);
     if (reponse != OUI) {
         afficher("\t Vous quittez le menu de modification du mot de passe.\n");
-        return;
+        return SAUVEGARDE_FAITE;
     }
     TamponMot tampon_nouveau{};
     std::span<char> nouveau = lire_mot_cache(console, NOUVEAU_MOT, tampon_nouveau);
     if (trop_long(nouveau)) {
         afficher("\t /!/ Mot de passe trop long /!/ \n");
-        return;
+        return SAUVEGARDE_FAITE;
     }
     TamponMot tampon_confirmation{};
     std::span<char> confirmation = lire_mot_cache(console, CONFIRMATION_MOT, tampon_confirmation);
     std::int32_t decalage = 0;
     saisie_validee(console, NOUVEAU_DECALAGE, decalage);
     // A confirmation too long keeps one byte more than any accepted password: a mismatch.
-    if (verifModifMDP(donnee, nouveau, confirmation, decalage) == 0)
+    const std::int32_t resultat = verifModifMDP(donnee, nouveau, confirmation, decalage);
+    if (resultat == 0)
         afficher("\t Mot de passe modifié !\n");
     else
         afficher("\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    return resultat == MDP_NON_ENREGISTRE ? SAUVEGARDE_ECHOUEE : SAUVEGARDE_FAITE;
 }
 
 }  // namespace boutique

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/responsable/mot_de_passe.h"
 #include "core_logic/tables/tables.h"
 #include "interface/interface_resp/affichage_articles.h"
@@ -15,7 +16,8 @@ namespace boutique {
 std::int32_t affichageConnexion(Console& console, const DossierDonnee& donnee);
 
 // Runs the whole manager session, from loading the tables to choice 12.
-void global_resp(Console& console, const DossierDonnee& donnee);
+// SAUVEGARDE_FAITE when every save it made holds all its changes, else SAUVEGARDE_ECHOUEE.
+std::int32_t global_resp(Console& console, const DossierDonnee& donnee);
 
 // Shows the menu until a choice from 0 to 12 is stored in choix.
 void menu_resp(Console& console, std::int32_t& choix);
@@ -24,6 +26,8 @@ void menu_resp(Console& console, std::int32_t& choix);
 void affiche_resp();
 
 // Replaces the password and its shift in donnee/mdp.txt after a confirmation.
-void affichModifMDP(Console& console, const DossierDonnee& donnee);
+// SAUVEGARDE_ECHOUEE when the file could not be written, else SAUVEGARDE_FAITE (also
+// when nothing was to be written).
+std::int32_t affichModifMDP(Console& console, const DossierDonnee& donnee);
 
 }  // namespace boutique

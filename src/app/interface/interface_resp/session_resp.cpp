@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core_logic/client/client.h"
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/edition_articles.h"
 #include "core_logic/responsable/edition_clients.h"
@@ -48,25 +49,28 @@ struct Chargement {
 };
 
 // Both files are written back before any closing line, so a saver's own failure message
-// comes first; each success line only after its save really succeeded.
-void sauvegarder_et_quitter(const DossierDonnee& donnee, const TableArticles& articles,
-                            const TableClients& clients, const Chargement& charge) {
-    bool articles_ok =
+// comes first; each success line only once its file is written. True when both files
+// hold all of this session's changes.
+bool sauvegarder_et_quitter(const DossierDonnee& donnee, const TableArticles& articles, const TableClients& clients,
+                            const Chargement& charge) {
+    const std::int32_t articles_sauves =
         sauvegardArticles(donnee, articles.ref, articles.poids, articles.volume, articles.prix,
-                          articles.nb_articles, charge.articles, charge.releve_articles) == 0;
-    bool clients_ok =
+                          articles.nb_articles, charge.articles, charge.releve_articles);
+    const std::int32_t clients_sauves =
         sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                           clients.nb_clients, charge.clients, charge.releve_clients) == 0;
-    if (articles_ok)
+                           clients.nb_clients, charge.clients, charge.releve_clients);
+    if (articles_sauves != SAUVEGARDE_ECHOUEE)
         afficher("Sauvegarde des articles effectuée.\n");
-    if (clients_ok)
+    if (clients_sauves != SAUVEGARDE_ECHOUEE)
         afficher("Sauvegarde des clients effectuée.\n");
     afficher("Au revoir !\n");
+    return articles_sauves == SAUVEGARDE_FAITE && clients_sauves == SAUVEGARDE_FAITE;
 }
 
-// Runs the operation behind one menu choice, quitting aside.
-void executer_choix(Console& console, const DossierDonnee& donnee, std::int32_t choix,
-                    TableArticles& a, TableClients& c) {
+// Runs the operation behind one menu choice, quitting aside. Returns
+// SAUVEGARDE_ECHOUEE when the choice saved a file and failed, else SAUVEGARDE_FAITE.
+std::int32_t executer_choix(Console& console, const DossierDonnee& donnee, std::int32_t choix, TableArticles& a,
+                            TableClients& c) {
     switch (choix) {
     case CHOIX_ARTICLES: affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
     case CHOIX_UN_ARTICLE:
@@ -92,9 +96,10 @@ void executer_choix(Console& console, const DossierDonnee& donnee, std::int32_t 
     case CHOIX_SUPPRESSION_CLIENT:
         suppressionClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients);
         break;
-    case CHOIX_MOT_DE_PASSE: affichModifMDP(console, donnee); break;
+    case CHOIX_MOT_DE_PASSE: return affichModifMDP(console, donnee);
     default: break;
     }
+    return SAUVEGARDE_FAITE;
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ void menu_resp(Console& console, std::int32_t& choix) {
     saisie_validee(console, CHOIX_MENU, choix);
 }
 
-void global_resp(Console& console, const DossierDonnee& donnee) {
+std::int32_t global_resp(Console& console, const DossierDonnee& donnee) {
     // The tables live here for the whole session; their rows are not cleared.
     TableArticles articles;
     TableClients clients;
@@ -132,17 +137,21 @@ void global_resp(Console& console, const DossierDonnee& donnee) {
                                          CAPACITE, charge.releve_clients);
     garder_base(articles, charge.articles);
     garder_base(clients, charge.clients);
+    bool tout_sauve = true;
     for (;;) {
         std::int32_t choix = CHOIX_MIN;
         menu_resp(console, choix);
         if (choix == CHOIX_QUITTER) {
-            sauvegarder_et_quitter(donnee, articles, clients, charge);
-            return;
+            tout_sauve = sauvegarder_et_quitter(donnee, articles, clients, charge) && tout_sauve;
+            return tout_sauve ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
         }
-        if (choix == CHOIX_MIN)
+        if (choix == CHOIX_MIN) {
             afficher("Veuillez entrer un choix valide ! \n");
-        else
-            executer_choix(console, donnee, choix, articles, clients);
+        } else if (executer_choix(console, donnee, choix, articles, clients) != SAUVEGARDE_FAITE) {
+            // The password was not changed: the run says so in its status, whenever it ends.
+            tout_sauve = false;
+            console.retenir_echec();
+        }
     }
 }
 

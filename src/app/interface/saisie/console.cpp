@@ -27,7 +27,7 @@ void Console::terminer() {
     std::fflush(stdout);
     if (fd_ == 0)
         terminal::rendre();
-    std::exit(0);
+    std::exit(statut_fin_);
 }
 
 // Everything printed so far must be visible before the program waits for the user.

@@ -20,8 +20,12 @@ public:
     Flux& flux() { return flux_; }
 
     // The input has ended: restore the terminal, end the line on a terminal so the shell's
-    // prompt starts on its own, flush, and end the run with status 0.
+    // prompt starts on its own, flush, and end the run: status 1 once a save has failed
+    // (see retenir_echec), else 0.
     [[noreturn]] void terminer();
+
+    // A save of this run failed: the run ends with status 1 even when the input ends first.
+    void retenir_echec() { statut_fin_ = 1; }
 
 private:
     // The guard waits in the reads of its word, and is given back the terminal on exit.
@@ -32,6 +36,7 @@ private:
     int fd_;
     Flux flux_;
     EchoCoupe* echo_ = nullptr;
+    int statut_fin_ = 0;
 };
 
 }  // namespace boutique
