@@ -295,7 +295,12 @@ TEST_P(ResteDuFichier, SurvitADeuxSauvegardes) {
         ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(sauver(c), 0);
         EXPECT_EQ(lire("donnee/client.txt"), cas.apres) << "save " << tour + 1;
-        EXPECT_EQ(lire("donnee/client.txt.bak"), tour == 0 ? cas.contenu : cas.apres);
+        // The second save writes what the file holds: nothing is done, the backup stays.
+        if (cas.contenu == cas.apres) {
+            EXPECT_FALSE(fs::exists("donnee/client.txt.bak")) << "save " << tour + 1;
+        } else {
+            EXPECT_EQ(lire("donnee/client.txt.bak"), cas.contenu) << "save " << tour + 1;
+        }
     }
 }
 
