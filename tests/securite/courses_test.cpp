@@ -209,8 +209,9 @@ TEST_P(TemporaireEchange, LeFichierDuCaissierNEstJamaisMisEnPlace) {
             const fs::path nom = dossier / e.name;
             if (::rename(sien.c_str(), nom.c_str()) == 0)
                 return 0;
+            // Open to all, so that the save could take the file out of it.
             if (::rename(nom.c_str(), (dossier / ".ecarte").c_str()) != 0 ||
-                ::mkdir(nom.c_str(), 0777) != 0)
+                ::mkdir(nom.c_str(), 0777) != 0 || ::chmod(nom.c_str(), 0777) != 0)
                 return 1;
             return ::rename(sien.c_str(), (nom / "nouveau").c_str()) == 0 ? 2 : 3;
         });
