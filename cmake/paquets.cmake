@@ -2,7 +2,7 @@
 # of the same tree. Another platform's generator is one more branch here and its own block
 # below, like the Debian one.
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
 else()
   set(CPACK_GENERATOR DEB TGZ)
 endif()
@@ -29,12 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 
-# Windows: a zip of the shop folder boutique\, only the "windows" component of
-# cmake/windows.cmake, ready to unpack.
+# Windows: a zip of the shop folder boutique\, ready to unpack, and an installer.
 if(WIN32)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL windows)
-  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  include(${CMAKE_CURRENT_LIST_DIR}/installateur_windows.cmake)
 endif()
 
 # Unpacked anywhere: bin/, share/man/, share/boutique/exemple/, share/doc/.

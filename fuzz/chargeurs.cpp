@@ -93,8 +93,9 @@ struct Articles {
         prix.controler(n);
     }
     std::int32_t charger(std::int32_t capacite) {
-        return boutique::chargementArticles(ref.colonne, poids.colonne, volume.colonne,
-                                            prix.colonne, capacite, releve);
+        return boutique::chargementArticles(boutique::DossierDonnee("donnee"), ref.colonne,
+                                            poids.colonne, volume.colonne, prix.colonne, capacite,
+                                            releve);
     }
     // Saved right after the load: the loaded rows are their own base.
     std::int32_t sauver(std::int32_t n) const {
@@ -104,8 +105,9 @@ struct Articles {
         base->volume = volume.colonne;
         base->prix = prix.colonne;
         base->nb_articles = n;
-        std::int32_t r = boutique::sauvegardArticles(ref.colonne, poids.colonne, volume.colonne,
-                                                     prix.colonne, n, *base, releve);
+        std::int32_t r = boutique::sauvegardArticles(boutique::DossierDonnee("donnee"), ref.colonne,
+                                                     poids.colonne, volume.colonne, prix.colonne, n,
+                                                     *base, releve);
         delete base;
         return r;
     }
@@ -138,8 +140,8 @@ struct Clients {
         etat.controler(n);
     }
     std::int32_t charger(std::int32_t capacite) {
-        return boutique::charger_clients(num_client.colonne, cagnotte.colonne, etat.colonne, capacite,
-                                         releve);
+        return boutique::charger_clients(boutique::DossierDonnee("donnee"), num_client.colonne,
+                                         cagnotte.colonne, etat.colonne, capacite, releve);
     }
     // Saved right after the load: the loaded rows are their own base.
     std::int32_t sauver(std::int32_t n) const {
@@ -148,8 +150,9 @@ struct Clients {
         base->cagnotte = cagnotte.colonne;
         base->etat = etat.colonne;
         base->nb_clients = n;
-        std::int32_t r = boutique::sauvegarde_clients(num_client.colonne, cagnotte.colonne,
-                                                      etat.colonne, n, *base, releve);
+        std::int32_t r =
+            boutique::sauvegarde_clients(boutique::DossierDonnee("donnee"), num_client.colonne,
+                                         cagnotte.colonne, etat.colonne, n, *base, releve);
         delete base;
         return r;
     }

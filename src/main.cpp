@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/identite.h"
 
+#include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_resp/interface_resp.h"
 #include "interface/saisie/saisie.h"
@@ -44,26 +44,32 @@ std::int32_t choixInterface(Console& console) {
 
 int main() {
     using namespace boutique;
+    // Before anything else: set-id, the run would lend its rights to whoever starts it.
+    if (lance_en_set_id()) {
+        ecrire_erreur("boutique ne doit pas être installé set-user-ID ni set-group-ID : "
+                      "il s'arrête sans rien ouvrir.\n");
+        std::exit(1);
+    }
     // Fully buffered even on a terminal, in large blocks: the console flushes before every
     // wait for input. glibc ignores the size unless it is given the buffer itself.
     std::array<char, 1 << 16> tampon_sortie;
     std::setvbuf(stdout, tampon_sortie.data(), _IOFBF, tampon_sortie.size());
-    // Before any data file is opened: root works as the shop folder's owner.
-    if (int numero = travailler_comme_proprietaire("donnee"); numero != 0) {
-        ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : %s\n",
-                      std::strerror(numero));
+    // One folder for the whole run, opened before the first question: a donnee/ renamed,
+    // swapped or made later is never used. Root then works as its owner.
+    DossierDonnee donnee("donnee");
+    if (!travailler_comme_proprietaire(donnee))
         std::exit(1);
-    }
     {
         Console console;
         std::int32_t choix = choixInterface(console);
         if (choix == INTERFACE_RESPONSABLE) {
-            if (affichageConnexion(console) == MDP_CORRECT)
-                global_resp(console);
+            if (affichageConnexion(console, donnee) == MDP_CORRECT)
+                global_resp(console, donnee);
         } else {
-            global_client(console);
+            global_client(console, donnee);
         }
     }
+    fenetre::garder_ouverte();
     // The buffer lives in this frame: stdio's last flush must run while it still exists,
     // so the run ends here with exit rather than by returning.
     std::exit(0);

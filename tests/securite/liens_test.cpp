@@ -173,8 +173,8 @@ TEST_F(Securite, RootPrendLIdentiteDuProprietaire) {
 }
 
 // Where root cannot become the folder's owner, the run says so and ends before the
-// interface choice, status 1: refused by the kernel (strace), or an owner that does not
-// exist in a user namespace where only root is mapped.
+// interface choice, status 1: refused by the kernel (strace), or an owner the user
+// database does not know in a folder of group 0, whose group root must not keep.
 class IdentiteImpossible : public Securite, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
@@ -186,9 +186,10 @@ TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
         if (devant[0].empty())
             GTEST_SKIP() << "strace missing";
     } else {
-        devant = {trouver_programme("unshare"), "-r"};
-        if (devant[0].empty() || std::system("unshare -r true 2>/dev/null") != 0)
-            GTEST_SKIP() << "no user namespace here";
+        attribuer(donnee(), BOUTIQUE, 0, 0770);
+        devant = avec_base_utilisateurs(bac_, "root:x:0:0:root:/root:/bin/sh\n", "root:x:0:\n");
+        if (devant.empty())
+            GTEST_SKIP() << "no private mount namespace here for a user database of the test's";
     }
     Course course({bac_.chemin(), ROOT, devant, {}});
     course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
@@ -197,12 +198,12 @@ TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
     EXPECT_EQ(fin.code, 1) << fin.ecrans;
     EXPECT_NE(fin.erreur.find("Impossible de prendre l'identité"), std::string::npos)
         << fin.erreur;
-    EXPECT_EQ(fin.sortie.find("Vous avez choisi"), std::string::npos) << fin.sortie;
+    EXPECT_EQ(fin.sortie, "") << "the run went on to the interface choice";
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
     EXPECT_FALSE(fs::exists(donnee("client.txt.bak")));
 }
 
-INSTANTIATE_TEST_SUITE_P(, IdentiteImpossible, ::testing::Values("Refusee", "SansCorrespondance"),
+INSTANTIATE_TEST_SUITE_P(, IdentiteImpossible, ::testing::Values("Refusee", "SansEntreeGroupeZero"),
                          [](const auto& essai) { return std::string(essai.param); });
 
 }  // namespace

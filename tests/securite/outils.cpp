@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
@@ -24,10 +25,15 @@ namespace {
 // Past this much from one stream the run is taken as running away.
 constexpr std::size_t SORTIE_MAX = 4u << 20;
 
-// In a child: becomes identite for good, or ends at once.
+// In a child: becomes identite for good, or ends at once. Root keeps its user id, with
+// the groups given if any.
 void devenir(const Identite& identite) {
-    if (identite.uid == 0)
+    if (identite.uid == 0) {
+        if (!identite.groupes.empty() &&
+            ::setgroups(identite.groupes.size(), identite.groupes.data()) != 0)
+            ::_exit(125);
         return;
+    }
     if (::setgroups(identite.groupes.size(), identite.groupes.data()) != 0 ||
         ::setresgid(identite.gid, identite.gid, identite.gid) != 0 ||
         ::setresuid(identite.uid, identite.uid, identite.uid) != 0)
@@ -423,6 +429,42 @@ fs::path Securite::donnee(const char* nom) const {
 
 fs::path Securite::racine(const char* nom) const {
     return nom == nullptr ? bac_ / "racine" : bac_ / "racine" / nom;
+}
+
+std::vector<std::string> avec_base_utilisateurs(const Bac& bac, std::string_view passwd,
+                                                std::string_view group) {
+    if (std::system("unshare -m --propagation private true 2>/dev/null") != 0)
+        return {};
+    const fs::path dossier = bac / "base";
+    fs::create_directory(dossier);
+    ecrire(dossier / "passwd", passwd);
+    ecrire(dossier / "group", group);
+    ecrire(dossier / "nsswitch.conf", "passwd: files\ngroup: files\n");
+    std::string script;
+    for (const char* nom : {"passwd", "group", "nsswitch.conf"})
+        script += "mount --bind '" + (dossier / nom).string() + "' /etc/" + nom + " && ";
+    script += "exec \"$0\"";
+    return {trouver_programme("unshare"), "-m", "--propagation", "private", "sh", "-c", script};
+}
+
+ProcessusVu identite_du_processus(pid_t pid) {
+    ProcessusVu vu;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string ligne;
+    while (std::getline(status, ligne)) {
+        std::istringstream champs(ligne);
+        std::string nom;
+        champs >> nom;
+        if (nom == "Uid:")
+            champs >> vu.uid;
+        else if (nom == "Gid:")
+            champs >> vu.gid;
+        else if (nom == "Groups:")
+            for (gid_t g = 0; champs >> g;)
+                vu.groupes.push_back(g);
+    }
+    std::sort(vu.groupes.begin(), vu.groupes.end());
+    return vu;
 }
 
 Fin Securite::lancer(std::string_view entree, const Identite& qui) {

@@ -142,6 +142,22 @@ void attribuer(const fs::path& chemin, uid_t uid, gid_t gid, mode_t mode);
 // The full path of a program on PATH, empty when missing.
 std::string trouver_programme(const char* nom);
 
+// The wrapper (for Course::Options::devant) that runs the program in a private mount
+// namespace where passwd and group (the files' lines) stand for /etc/passwd and
+// /etc/group: the machine's own files are never touched. Empty when no such namespace
+// can be made here.
+std::vector<std::string> avec_base_utilisateurs(const Bac& bac, std::string_view passwd,
+                                                std::string_view group);
+
+// Who a running process is, as /proc tells: real user id, real group id, and its
+// supplementary groups, sorted.
+struct ProcessusVu {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    std::vector<gid_t> groupes;
+};
+ProcessusVu identite_du_processus(pid_t pid);
+
 // Tests that need other users: skipped unless the test runs as root.
 class Securite : public ::testing::Test {
 protected:

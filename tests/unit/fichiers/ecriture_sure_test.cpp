@@ -113,7 +113,7 @@ TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
     ASSERT_EQ(::chmod("donnee/modele", 0664), 0);
     ecrire("donnee/modele.bak", "ancienne sauvegarde");
     mode_t ancien_masque = ::umask(022);
-    FichierLu modele("donnee/modele");
+    FichierLu modele(DossierDonnee("donnee"), "donnee/modele");
     ASSERT_TRUE(modele.ouvert());
     EXPECT_EQ(copier_en_sauvegarde(modele.lieu(), modele.fichier()), 0);
     ::umask(ancien_masque);
@@ -217,7 +217,8 @@ TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
         EXPECT_EQ(lire(cas.fichier + ".bak"), ANCIEN);
     }
     TableClients c{};
-    EXPECT_EQ(charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE), 1);
+    EXPECT_EQ(charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE),
+              1);
     EXPECT_EQ(c.cagnotte[0], 2.5f);
 }
 

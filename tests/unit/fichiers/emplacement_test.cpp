@@ -1,7 +1,9 @@
 // Which symbolic links a load or a save follows: a link counts only when it belongs to
-// the user running the program or to the owner of what it leads to, at every step.
+// the user running the program or to the owner of what it leads to (for a file, of the
+// file and of the folder holding it), at every step; the data folder itself included.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -35,8 +37,9 @@ struct CasLien {
 
 void PrintTo(const CasLien& cas, std::ostream* os) { *os << cas.nom; }
 
-// Folders and files of the shop: ailleurs/ and donnee/ hold the shop's files, prive/ a
-// file of another account than the shop's.
+// Folders and files of the shop: ailleurs/ and donnee/ hold the shop's files, prive/ is
+// root's, with a file of root's and one of the other user's (as a mail spool holds),
+// a_l_autre/ is the other user's own folder with a file of theirs.
 class LiensSuivis : public essai::AvecDossierDonnee, public ::testing::WithParamInterface<CasLien> {
 protected:
     void SetUp() override {
@@ -45,8 +48,13 @@ protected:
             GTEST_SKIP() << "needs root to make links and files of other users";
         fs::create_directories("ailleurs");
         fs::create_directories("prive");
+        fs::create_directories("a_l_autre");
         ecrire("ailleurs/client.txt", "1 1.00 0\n");
         ecrire("prive/fichier", "secret\n");
+        ecrire("prive/sien", "1 1.00 0\n");
+        ecrire("a_l_autre/sien", "1 1.00 0\n");
+        for (const char* chemin : {"prive/sien", "a_l_autre", "a_l_autre/sien"})
+            ASSERT_EQ(::lchown(chemin, AUTRE, AUTRE), 0);
         ecrire("donnee/de_l_autre", "1 1.00 0\n");
         for (const char* chemin : {"donnee", "ailleurs", "ailleurs/client.txt"})
             ASSERT_EQ(::lchown(chemin, BOUTIQUE, BOUTIQUE), 0);
@@ -62,14 +70,20 @@ TEST_P(LiensSuivis, SuivisSeulementPourLeurProprietaireOuCeluiDeLaCible) {
         fs::create_symlink(lien.cible, lien.chemin);
         ASSERT_EQ(::lchown(lien.chemin, lien.proprietaire, lien.proprietaire), 0);
     }
+    // The data folder is the path's first name, opened as the run opens it at the start.
+    const std::string dossier(cas.chemin, std::strchr(cas.chemin, '/'));
     Emplacement lieu;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(localiser(cas.chemin, lieu), cas.attendu);
+    {
+        DossierDonnee donnee(dossier.c_str());
+        EXPECT_EQ(localiser(donnee, cas.chemin, lieu), cas.attendu);
+    }
     std::string erreur = ::testing::internal::GetCapturedStderr();
     if (cas.refuse != nullptr) {
         EXPECT_EQ(erreur, "Lien symbolique refusé : " + std::string(cas.refuse) +
                               " appartient à l'utilisateur " + std::to_string(AUTRE) +
-                              ", ni à vous ni au propriétaire de sa cible.\n");
+                              ", ni à vous ni au propriétaire de sa cible et du dossier qui "
+                              "la tient.\n");
     } else {
         EXPECT_EQ(erreur, "");
     }
@@ -83,8 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "donnee/client.txt"},
         CasLien{"lien_de_l_autre_pendant", {{"donnee/client.txt", "../prive/nouveau", AUTRE}},
                 "donnee/client.txt", EACCES, "donnee/client.txt"},
-        CasLien{"lien_de_l_autre_vers_son_propre_fichier",
-                {{"donnee/client.txt", "de_l_autre", AUTRE}}, "donnee/client.txt", 0, nullptr},
+        // The save would make its temporary and backup in a folder the link's owner does
+        // not own: the shop's, or root's.
+        CasLien{"lien_de_l_autre_vers_son_fichier_dans_le_dossier_de_la_boutique",
+                {{"donnee/client.txt", "de_l_autre", AUTRE}}, "donnee/client.txt", EACCES,
+                "donnee/client.txt"},
+        CasLien{"lien_de_l_autre_vers_son_fichier_dans_un_dossier_de_root",
+                {{"donnee/client.txt", "../prive/sien", AUTRE}}, "donnee/client.txt", EACCES,
+                "donnee/client.txt"},
+        CasLien{"lien_de_l_autre_vers_son_fichier_dans_son_dossier",
+                {{"donnee/client.txt", "../a_l_autre/sien", AUTRE}}, "donnee/client.txt", 0,
+                nullptr},
         CasLien{"lien_du_proprietaire_de_la_cible",
                 {{"donnee/client.txt", "../ailleurs/client.txt", BOUTIQUE}}, "donnee/client.txt",
                 0, nullptr},
@@ -101,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasLien{"chaine_avec_un_maillon_de_l_autre",
                 {{"donnee/etape", "../prive/fichier", AUTRE},
                  {"donnee/client.txt", "etape", 0}},
-                "donnee/client.txt", EACCES, "donnee/etape"}),
+                "donnee/client.txt", EACCES, "donnee/etape"},
+        // The name of a refused link reaches the terminal with its control bytes escaped.
+        CasLien{"nom_avec_sequence_d_echappement",
+                {{"donnee/\x1b]0;x\a\x1b[2J", "../prive/fichier", AUTRE},
+                 {"donnee/client.txt", "\x1b]0;x\a\x1b[2J", 0}},
+                "donnee/client.txt", EACCES, "donnee/\\x1b]0;x\\x07\\x1b[2J"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
 TEST(Emplacement, LeDossierEtLeNomQuiTiennentVraimentLeFichier) {
@@ -110,8 +138,9 @@ TEST(Emplacement, LeDossierEtLeNomQuiTiennentVraimentLeFichier) {
     fs::create_directories(dossier.chemin() / "a/b");
     fs::create_symlink("a/b", dossier.chemin() / "raccourci");
     Emplacement lieu;
+    const DossierDonnee donnee((dossier.chemin() / "raccourci").c_str());
     const std::string chemin = (dossier.chemin() / "raccourci/./client.txt").string();
-    ASSERT_EQ(localiser(chemin.c_str(), lieu), 0);
+    ASSERT_EQ(localiser(donnee, chemin.c_str(), lieu), 0);
     EXPECT_STREQ(lieu.nom, "client.txt");
     struct stat vu {};
     struct stat attendu {};
@@ -120,7 +149,7 @@ TEST(Emplacement, LeDossierEtLeNomQuiTiennentVraimentLeFichier) {
     EXPECT_EQ(vu.st_ino, attendu.st_ino);
     // A folder asked for as "folder/." is that folder itself, named ".".
     const std::string lui_meme = (dossier.chemin() / "raccourci/.").string();
-    ASSERT_EQ(localiser(lui_meme.c_str(), lieu), 0);
+    ASSERT_EQ(localiser(donnee, lui_meme.c_str(), lieu), 0);
     EXPECT_STREQ(lieu.nom, ".");
     ASSERT_EQ(::fstat(lieu.dossier.fd(), &vu), 0);
     EXPECT_EQ(vu.st_ino, attendu.st_ino);

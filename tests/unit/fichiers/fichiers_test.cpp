@@ -47,31 +47,37 @@ struct Chargee {
 };
 
 std::int32_t charger(TableArticles& a) {
-    return a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE);
+    return a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume,
+                                              a.prix, CAPACITE);
 }
 std::int32_t charger(TableClients& c) {
-    return c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE);
+    return c.nb_clients =
+               charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat, CAPACITE);
 }
 std::int32_t charger(Chargee<TableArticles>& s) {
     TableArticles& a = s.table;
-    a.nb_articles = chargementArticles(a.ref, a.poids, a.volume, a.prix, CAPACITE, s.releve);
+    a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
+                                       CAPACITE, s.releve);
     s.base = a;
     return a.nb_articles;
 }
 std::int32_t charger(Chargee<TableClients>& s) {
     TableClients& c = s.table;
-    c.nb_clients = charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE, s.releve);
+    c.nb_clients = charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
+                                   CAPACITE, s.releve);
     s.base = c;
     return c.nb_clients;
 }
 // Saves a table as the session that loaded it.
 std::int32_t sauver(const Chargee<TableArticles>& s) {
     const TableArticles& a = s.table;
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, s.base, s.releve);
+    return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
+                             a.nb_articles, s.base, s.releve);
 }
 std::int32_t sauver(const Chargee<TableClients>& s) {
     const TableClients& c = s.table;
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, s.base, s.releve);
+    return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
+                              c.nb_clients, s.base, s.releve);
 }
 
 constexpr const char* CLIENTS_CANONIQUES = "1 12.50 0\n2 0.00 1\n";
@@ -224,7 +230,7 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
 TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
     // Whoever appends to the file meanwhile cannot keep the read going.
     ecrire("donnee/client.txt", "1 1.00 0\n");
-    FichierLu fichier("donnee/client.txt");
+    FichierLu fichier(DossierDonnee("donnee"), "donnee/client.txt");
     ASSERT_TRUE(fichier.ouvert());
     std::ofstream(std::string("donnee/client.txt"), std::ios::app) << "2 2.00 0\n3 3.00 0\n";
     std::int32_t n = 0, e = 0;
@@ -437,7 +443,8 @@ TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
     const auto passe = fs::last_write_time("donnee/f") - std::chrono::hours(1);
     fs::last_write_time("donnee/f", passe);
     {
-        FichierLu lu("donnee/f");
+        const DossierDonnee donnee("donnee");
+        FichierLu lu(donnee, "donnee/f");
         ASSERT_TRUE(lu.ouvert());
         EcritureSure fichier(lu.lieu(), &lu.fichier(), Protection::Partagee);
         std::string_view reste = cas.nouveau;
@@ -491,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that is not there is made, even with no content at all.
 TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
-    FichierLu lu("donnee/f", true);
+    const DossierDonnee donnee("donnee");
+    FichierLu lu(donnee, "donnee/f", true);
     ASSERT_FALSE(lu.ouvert());
     {
         EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);

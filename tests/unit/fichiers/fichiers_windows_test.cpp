@@ -18,15 +18,16 @@ class FichiersWindows : public essai::AvecTables {
 protected:
     // Loads donnee/client.txt as a session does, then makes the table two known rows.
     void remplir_deux_clients() {
-        c_.nb_clients = charger_clients(c_.num_client, c_.cagnotte, c_.etat, CAPACITE, releve_);
+        c_.nb_clients = charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte,
+                                        c_.etat, CAPACITE, releve_);
         base_ = c_;
         c_.num_client[0] = 1, c_.cagnotte[0] = 12.5f, c_.etat[0] = 0;
         c_.num_client[1] = 2, c_.cagnotte[1] = 0, c_.etat[1] = 1;
         c_.nb_clients = 2;
     }
     std::int32_t sauver_clients() const {
-        return sauvegarde_clients(c_.num_client, c_.cagnotte, c_.etat, c_.nb_clients, base_,
-                                  releve_);
+        return sauvegarde_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat,
+                                  c_.nb_clients, base_, releve_);
     }
     static std::wstring large(const std::string& chemin) {
         return std::wstring(chemin.begin(), chemin.end());
@@ -116,7 +117,9 @@ TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
     if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         GTEST_SKIP() << "no link the system tells apart from a file here";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(charger_clients(c_.num_client, c_.cagnotte, c_.etat, CAPACITE), -1);
+    EXPECT_EQ(
+        charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat, CAPACITE),
+        -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Lien symbolique refusé : donnee/client.txt (les liens ne sont pas suivis sous "
               "Windows).\nfopen: Permission denied\n");
@@ -124,7 +127,8 @@ TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
 
 TEST_F(FichiersWindows, LesFinsDeLigneDeWindowsSeLisentCommeDesBlancs) {
     ecrire("donnee/client.txt", "1 12.50 0\r\n2 0.00 1\r\n");
-    ASSERT_EQ(charger_clients(c_.num_client, c_.cagnotte, c_.etat, CAPACITE), 2);
+    ASSERT_EQ(
+        charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat, CAPACITE), 2);
     EXPECT_EQ(c_.num_client[1], 2);
     EXPECT_EQ(c_.etat[1], 1);
 }

@@ -41,7 +41,9 @@ protected:
         EXPECT_EQ(::stat(MDP, &s), 0);
         return s.st_mode & 07777;
     }
-    static std::int32_t verifier(std::string mot) { return decodageMDP(mot); }
+    static std::int32_t verifier(std::string mot) {
+        return decodageMDP(DossierDonnee("donnee"), mot);
+    }
 
     mode_t masque_ = 0;
 };
@@ -49,7 +51,7 @@ protected:
 TEST_F(FichierMdp, EnregistreLeMotDecaleSansFinDeLigneEnModeProprietaire) {
     std::string mot = "abc";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(enregistrerMotDePasse(mot, 3), 0);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 3), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(lire(), "def 3");
     EXPECT_EQ(mot, "def");  // shifted in place
@@ -67,7 +69,7 @@ TEST_F(FichierMdp, RemplacementEnModeProprietaireQuelsQueSoientLesDroits) {
     ecrire("ancien 1");
     ::chmod(MDP, 0664);
     std::string mot = "Zut99";
-    EXPECT_EQ(enregistrerMotDePasse(mot, 0), 0);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 0), 0);
     EXPECT_EQ(lire(), "Zut99 0");
     EXPECT_EQ(droits(), 0600);
 }
@@ -77,7 +79,7 @@ TEST_F(FichierMdp, UnMotEnregistreEstReconnu) {
     for (const char* clair : {"secret", "Mot2Passe!", "\xC3\xA9t\xC3\xA9", "abcdefghijklmnopqrst"}) {
         for (std::int32_t decalage : {0, 1, 25, 26, 1000}) {
             std::string mot = clair;
-            ASSERT_EQ(enregistrerMotDePasse(mot, decalage), 0);
+            ASSERT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, decalage), 0);
             EXPECT_EQ(verifier(clair), MDP_CORRECT) << clair << " " << decalage;
             EXPECT_EQ(verifier(std::string(clair) + "x"), MDP_INCORRECT) << clair;
         }
@@ -144,7 +146,7 @@ TEST_F(FichierMdp, FichierAbsentOuIllisible) {
 TEST_F(FichierMdp, LeMotTapeEstDecaleChezLAppelant) {
     ecrire("tfdsfu 1");
     std::string mot = "secret";
-    EXPECT_EQ(decodageMDP(mot), MDP_CORRECT);
+    EXPECT_EQ(decodageMDP(DossierDonnee("donnee"), mot), MDP_CORRECT);
     EXPECT_EQ(mot, "tfdsfu");
 }
 
@@ -153,7 +155,7 @@ TEST_F(FichierMdp, UnMotTapeDeVingtEtUnOctetsNeCorrespondJamais) {
     ecrire("abcdefghijklmnopqrst 0");
     std::string mot = "abcdefghijklmnopqrst";
     mot.push_back('\0');
-    EXPECT_EQ(decodageMDP(mot), MDP_INCORRECT);
+    EXPECT_EQ(decodageMDP(DossierDonnee("donnee"), mot), MDP_INCORRECT);
 }
 
 TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
@@ -161,7 +163,8 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
     for (const char* confirmation : {"secreT", "secre", "secrets", ""}) {
         std::string nouveau = "secret";
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(verifModifMDP(nouveau, std::string(confirmation), 4), -1);
+        EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string(confirmation), 4),
+                  -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "\tLes mot de passe ne sont pas identiques !\n");
         EXPECT_EQ(lire(), "tfdsfu 1");
@@ -170,7 +173,7 @@ TEST_F(FichierMdp, ConfirmationDifferenteNeToucheRien) {
 
 TEST_F(FichierMdp, ConfirmationIdentiqueEnregistre) {
     std::string nouveau = "Patron";
-    EXPECT_EQ(verifModifMDP(nouveau, std::string("Patron"), 2), 0);
+    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), nouveau, std::string("Patron"), 2), 0);
     EXPECT_EQ(lire(), "Rcvtqp 2");
     EXPECT_EQ(verifier("Patron"), MDP_CORRECT);
 }
@@ -180,7 +183,7 @@ TEST_F(FichierMdp, EcritureImpossible) {
     fs::create_directory(MDP);
     std::string mot = "secret";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(verifModifMDP(mot, std::string("secret"), 1), -1);
+    EXPECT_EQ(verifModifMDP(DossierDonnee("donnee"), mot, std::string("secret"), 1), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
     EXPECT_TRUE(fs::is_directory(MDP));
     EXPECT_TRUE(fs::is_empty(MDP));
@@ -190,7 +193,7 @@ TEST_F(FichierMdp, EcritureImpossible) {
     fs::remove("donnee");
     mot = "secret";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(enregistrerMotDePasse(mot, 1), -1);
+    EXPECT_EQ(enregistrerMotDePasse(DossierDonnee("donnee"), mot, 1), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Erreur lors de l'ouverture du fichier.\n");
     EXPECT_FALSE(fs::exists("donnee"));
 }

@@ -55,7 +55,8 @@ TEST_P(Quitter, LesDeuxSauvegardesAvantLesLignesDeFin) {
     std::ofstream("donnee/client.txt") << "5 0.00 0\n";
     fs::remove(fs::path("donnee") / cas.dossier_a_la_place);
     fs::create_directory(fs::path("donnee") / cas.dossier_a_la_place);
-    std::string texte = executer("12\n", [](Console& c) { global_resp(c); });
+    std::string texte =
+        executer("12\n", [](Console& c) { global_resp(c, DossierDonnee("donnee")); });
     EXPECT_TRUE(finit_par(texte, cas.fin)) << texte;
 }
 
@@ -84,17 +85,19 @@ constexpr const char* ECRAN_MDP_JUSQU_AU_DECALAGE =
 // The reason goes to standard error before the screen's own error line.
 TEST_F(SortiesMelangees, ChangementRefuseRaisonPuisLigneDeLEcran) {
     std::ofstream("donnee/mdp.txt") << "tfdsfu 1";
-    EXPECT_EQ(executer("0 Neuf neuf 2\n", [](Console& c) { affichModifMDP(c); }),
-              std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
-                  "\tLes mot de passe ne sont pas identiques !\n"
-                  "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    EXPECT_EQ(
+        executer("0 Neuf neuf 2\n", [](Console& c) { affichModifMDP(c, DossierDonnee("donnee")); }),
+        std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
+            "\tLes mot de passe ne sont pas identiques !\n"
+            "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
 
     fs::remove("donnee/mdp.txt");
     fs::create_directory("donnee/mdp.txt");
-    EXPECT_EQ(executer("0 Neuf Neuf 2\n", [](Console& c) { affichModifMDP(c); }),
-              std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
-                  "Erreur lors de l'ouverture du fichier.\n"
-                  "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
+    EXPECT_EQ(
+        executer("0 Neuf Neuf 2\n", [](Console& c) { affichModifMDP(c, DossierDonnee("donnee")); }),
+        std::string(ECRAN_MDP_JUSQU_AU_DECALAGE) +
+            "Erreur lors de l'ouverture du fichier.\n"
+            "\t/!/ Erreur lors du changement de mot de passe. /!/\n");
     EXPECT_TRUE(fs::is_empty("donnee/mdp.txt"));
 }
 

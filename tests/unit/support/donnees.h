@@ -22,13 +22,13 @@ protected:
 };
 
 inline std::int32_t sauver(const TableArticles& a) {
-    return sauvegardArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles, TableArticles{},
-                             ReleveChargement{});
+    return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
+                             a.nb_articles, TableArticles{}, ReleveChargement{});
 }
 
 inline std::int32_t sauver(const TableClients& c) {
-    return sauvegarde_clients(c.num_client, c.cagnotte, c.etat, c.nb_clients, TableClients{},
-                              ReleveChargement{});
+    return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
+                              c.nb_clients, TableClients{}, ReleveChargement{});
 }
 
 }  // namespace boutique::essai

@@ -16,18 +16,19 @@ std::int32_t trouver_index_client(std::int32_t valeur, Vue<const std::int32_t> c
 
 // Loads donnee/client.txt; returns the number of rows, or -1 when it cannot be opened.
 // releve gets what the save will need to know of the file.
-std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
-                             Vue<std::int32_t> etat, std::int32_t capacite,
+std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
+                             Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite,
                              ReleveChargement& releve);
-std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
-                             Vue<std::int32_t> etat, std::int32_t capacite);
+std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
+                             Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite);
 
 // Rewrites donnee/client.txt safely (old version kept as donnee/client.txt.bak), under
 // a lock on donnee/. base and releve come from the load: what another run saved since
 // is merged in, and records the load did not take are kept. 0 on success, -1 after
 // printing the failure.
-std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const float> cagnotte,
-                                Vue<const std::int32_t> etat, std::int32_t nb_clients,
-                                const TableClients& base, const ReleveChargement& releve);
+std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int32_t> num_client,
+                                Vue<const float> cagnotte, Vue<const std::int32_t> etat,
+                                std::int32_t nb_clients, const TableClients& base,
+                                const ReleveChargement& releve);
 
 }  // namespace boutique

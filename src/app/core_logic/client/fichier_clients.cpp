@@ -39,27 +39,27 @@ void ecrire_client(EcritureSure& fichier, std::int32_t num, float cagnotte, std:
 }  // namespace
 
 // Reads records "%d %f %d" until the end, an unreadable record or a full table.
-std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
-                             Vue<std::int32_t> etat, std::int32_t capacite,
+std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
+                             Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite,
                              ReleveChargement& releve) {
     Enregistrement lu;
     return charger_enregistrements(
-        CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) { lu.ranger(num_client, cagnotte, etat, rang); },
-        releve);
+        donnee, CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
+        [&](std::int32_t rang) { lu.ranger(num_client, cagnotte, etat, rang); }, releve);
 }
 
-std::int32_t charger_clients(Vue<std::int32_t> num_client, Vue<float> cagnotte,
-                             Vue<std::int32_t> etat, std::int32_t capacite) {
+std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
+                             Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite) {
     ReleveChargement releve;
-    return charger_clients(num_client, cagnotte, etat, capacite, releve);
+    return charger_clients(donnee, num_client, cagnotte, etat, capacite, releve);
 }
 
 // Under the folder's lock: the rows with "%d %.2f %d\n", merged with the file when
 // another run replaced it since the load, then the part of the file no load took.
-std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const float> cagnotte,
-                                Vue<const std::int32_t> etat, std::int32_t nb_clients,
-                                const TableClients& base, const ReleveChargement& releve) {
+std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int32_t> num_client,
+                                Vue<const float> cagnotte, Vue<const std::int32_t> etat,
+                                std::int32_t nb_clients, const TableClients& base,
+                                const ReleveChargement& releve) {
     TableClients eux;
     Enregistrement lu;
     auto relire = [&](Relecture& relue) {
@@ -87,7 +87,8 @@ std::int32_t sauvegarde_clients(Vue<const std::int32_t> num_client, Vue<const fl
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    if (int numero = sauvegarder(CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
+    if (int numero =
+            sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
         numero != 0) {
         signaler_fopen(numero);
         return -1;

@@ -4,8 +4,8 @@
 
 namespace boutique {
 
-FichierLu::FichierLu(const char* chemin, bool silencieux) {
-    numero_ = localiser(chemin, lieu_);
+FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux) {
+    numero_ = localiser(donnee, chemin, lieu_);
     if (numero_ == 0)
         numero_ = ouvrir_en_lecture(lieu_, fichier_);
     if (numero_ != 0 && !silencieux)

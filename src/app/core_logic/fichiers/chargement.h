@@ -26,7 +26,7 @@ class FichierLu {
 public:
     // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
     // is then false and numero() tells why.
-    explicit FichierLu(const char* chemin, bool silencieux = false);
+    FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
 
     bool ouvert() const { return fichier_.fichier.ouvert(); }
     const FichierOuvert& fichier() const { return fichier_; }
@@ -101,10 +101,11 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
 // Loads the records of chemin, reporting as a load does. Returns the number of rows, or
 // -1 when the file cannot be opened.
 template <class Lire, class Ranger>
-std::int32_t charger_enregistrements(const char* chemin, std::int32_t capacite, Lire lire,
-                                     Ranger ranger, ReleveChargement& releve) {
+std::int32_t charger_enregistrements(const DossierDonnee& donnee, const char* chemin,
+                                     std::int32_t capacite, Lire lire, Ranger ranger,
+                                     ReleveChargement& releve) {
     releve = ReleveChargement{};
-    FichierLu fichier(chemin);
+    FichierLu fichier(donnee, chemin);
     if (!fichier.ouvert())
         return -1;
     int erreur = 0;

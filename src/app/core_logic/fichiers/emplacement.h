@@ -28,12 +28,39 @@ struct Emplacement {
     char chemin[LONGUEUR_CHEMIN_MAX] = {};  // the path as given, for the messages
 };
 
-// Resolves chemin, following a symbolic link (of the file, of a folder on the way or of
-// a link's own target) only when the link belongs to the effective user or to the owner
-// of the file it leads to (for a file still to be made: of the folder it would be made
-// in). A refused link is named on standard error and gives EACCES. Returns 0 or an errno
-// (ELOOP past SAUTS_LIEN_MAX links, ENOENT for a missing folder).
-int localiser(const char* chemin, Emplacement& lieu);
+// The run's data folder, opened once at the start through the link rule of localiser:
+// every data file of the run is reached through this descriptor, so that a folder renamed
+// or put in its place later is never used. When it could not be opened, every data file
+// counts as missing for the whole run, with the reason the open gave.
+class DossierDonnee {
+public:
+    // Opens chemin (relative to the working directory, or absolute); a refused link is
+    // named on standard error.
+    explicit DossierDonnee(const char* chemin);
+    DossierDonnee(const DossierDonnee&) = delete;
+    DossierDonnee& operator=(const DossierDonnee&) = delete;
+
+    bool ouvert() const { return dossier_.ouvert(); }
+    int fd() const { return dossier_.fd(); }
+    // Why it is not open: what every access to a data file then reports.
+    int numero() const { return numero_; }
+    const char* chemin() const { return chemin_; }
+
+private:
+    Descripteur dossier_;
+    int numero_ = 0;
+    char chemin_[LONGUEUR_CHEMIN_MAX] = {};
+};
+
+// Resolves chemin, which names a file under the data folder as the user knows it (it
+// begins with donnee.chemin() and a '/'), from the folder's descriptor. A symbolic link
+// (of the file, of a folder on the way or of a link's own target) is followed only when
+// it belongs to the effective user, or when its owner owns what it leads to: for a file,
+// both the file and the folder that holds it (the save makes its temporary and backup
+// there); for a folder, or a file still to be made, the folder. A refused link is named on
+// standard error and gives EACCES. Returns 0 or an errno (ELOOP past SAUTS_LIEN_MAX
+// links, ENOENT for a missing folder, donnee.numero() when the data folder is not open).
+int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu);
 
 // A data file opened for reading, never through a link and never blocking.
 struct FichierOuvert {

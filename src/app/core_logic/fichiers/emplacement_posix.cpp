@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core_logic/erreurs/erreurs.h"
+#include "core_logic/format/echappement.h"
 
 namespace boutique {
 
@@ -27,13 +28,13 @@ class Marche {
 public:
     explicit Marche(Emplacement& lieu) : lieu_(lieu) {}
 
-    int localiser(const char* chemin);
+    int localiser(const char* chemin, int depart, std::size_t saute);
 
 private:
     int entrer(std::string_view composant, std::string_view suite);
     int suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
                     std::int64_t proprietaire);
-    int juger(std::int64_t proprietaire);
+    int juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier);
     int juger_dossier();
     void prendre_reste(std::string_view suite);
 
@@ -66,8 +67,10 @@ void Marche::prendre_reste(std::string_view suite) {
     std::memcpy(reste_, copie, sizeof copie);
 }
 
-// Every link whose target has been walked through leads to what stands here.
-int Marche::juger(std::int64_t proprietaire) {
+// Every link whose target has been walked through leads to what stands here: proprietaire
+// owns it, proprietaire_dossier the folder it stands in (the same for a folder reached).
+// Its owner must own both, as the save makes its names beside the file.
+int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) {
     const auto moi = static_cast<std::int64_t>(::geteuid());
     const std::size_t longueur = std::strlen(reste_);
     for (int i = 0; i < nb_liens_; ++i) {
@@ -75,10 +78,13 @@ int Marche::juger(std::int64_t proprietaire) {
         if (lien.juge || lien.suite < longueur)
             continue;
         lien.juge = true;
-        if (lien.proprietaire != moi && lien.proprietaire != proprietaire) {
+        if (lien.proprietaire != moi &&
+            (lien.proprietaire != proprietaire || lien.proprietaire != proprietaire_dossier)) {
+            char nom[taille_echappee(sizeof lien.chemin)];
+            echapper_nom(lien.chemin, nom, sizeof nom);
             ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à "
-                          "vous ni au propriétaire de sa cible.\n",
-                          lien.chemin, static_cast<long long>(lien.proprietaire));
+                          "vous ni au propriétaire de sa cible et du dossier qui la tient.\n",
+                          nom, static_cast<long long>(lien.proprietaire));
             return EACCES;
         }
     }
@@ -89,7 +95,7 @@ int Marche::juger_dossier() {
     std::int64_t proprietaire = 0;
     if (int numero = proprietaire_du_dossier(lieu_, proprietaire); numero != 0)
         return numero;
-    return juger(proprietaire);
+    return juger(proprietaire, proprietaire);
 }
 
 int Marche::entrer(std::string_view composant, std::string_view suite) {
@@ -144,17 +150,23 @@ int Marche::suivre_lien(const char* nom, std::string_view composant, std::string
 }
 
 // Walks the path one name at a time through folder descriptors: a link is read, never
-// followed by the kernel, so what is judged is what is used.
-int Marche::localiser(const char* chemin) {
+// followed by the kernel, so what is judged is what is used. The first saute bytes of
+// chemin name the folder depart (-1: the working directory, or the root for an absolute
+// path).
+int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
     std::snprintf(lieu_.chemin, sizeof lieu_.chemin, "%s", chemin);
     lieu_.nom[0] = '\0';
-    const bool absolu = chemin[0] == '/';
-    lieu_.dossier.reprendre(::open(absolu ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const bool absolu = depart < 0 && chemin[0] == '/';
+    if (depart >= 0)
+        lieu_.dossier.reprendre(::fcntl(depart, F_DUPFD_CLOEXEC, 0));
+    else
+        lieu_.dossier.reprendre(::open(absolu ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lieu_.dossier.ouvert())
         return errno;
     if (absolu)
         ajouter(vu_, sizeof vu_, "/");
-    if (!ajouter(reste_, sizeof reste_, sans_barres(chemin)))
+    if (!ajouter(vu_, sizeof vu_, std::string_view(chemin, saute)) ||
+        !ajouter(reste_, sizeof reste_, sans_barres(chemin + saute)))
         return ENAMETOOLONG;
     for (;;) {
         std::string_view texte(reste_);
@@ -191,7 +203,10 @@ int Marche::localiser(const char* chemin) {
         } else if (suite.empty()) {
             std::memcpy(lieu_.nom, nom, sizeof nom);
             reste_[0] = '\0';
-            return juger(info.st_uid);
+            std::int64_t proprietaire_dossier = 0;
+            if (int erreur = proprietaire_du_dossier(lieu_, proprietaire_dossier); erreur != 0)
+                return erreur;
+            return juger(info.st_uid, proprietaire_dossier);
         } else {
             numero = entrer(composant, suite);
         }
@@ -202,9 +217,32 @@ int Marche::localiser(const char* chemin) {
 
 }  // namespace
 
-int localiser(const char* chemin, Emplacement& lieu) {
+DossierDonnee::DossierDonnee(const char* chemin) {
+    std::snprintf(chemin_, sizeof chemin_, "%s", chemin);
+    char lui_meme[LONGUEUR_CHEMIN_MAX];
+    if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin) >=
+        static_cast<int>(sizeof lui_meme)) {
+        numero_ = ENAMETOOLONG;
+        return;
+    }
+    Emplacement lieu;
     Marche marche(lieu);
-    return marche.localiser(chemin);
+    numero_ = marche.localiser(lui_meme, -1, 0);
+    if (numero_ == 0) {
+        dossier_.reprendre(::fcntl(lieu.dossier.fd(), F_DUPFD_CLOEXEC, 0));
+        if (!dossier_.ouvert())
+            numero_ = errno;
+    }
+}
+
+int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {
+    if (!donnee.ouvert())
+        return donnee.numero();
+    const std::size_t longueur = std::strlen(donnee.chemin());
+    if (std::strncmp(chemin, donnee.chemin(), longueur) != 0 || chemin[longueur] != '/')
+        return EINVAL;
+    Marche marche(lieu);
+    return marche.localiser(chemin, donnee.fd(), longueur + 1);
 }
 
 int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
@@ -218,8 +256,9 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         if (S_ISDIR(vu.st_mode))
             return EISDIR;
         if (!S_ISREG(vu.st_mode)) {
-            ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n",
-                          lieu.chemin);
+            char nom[taille_echappee(sizeof lieu.chemin)];
+            echapper_nom(lieu.chemin, nom, sizeof nom);
+            ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
             return EACCES;
         }
         return 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core_logic/erreurs/erreurs.h"
+#include "core_logic/format/echappement.h"
 #include "core_logic/fichiers/systeme_windows.h"
 
 namespace boutique {
@@ -19,6 +20,13 @@ namespace {
 constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool est_separateur(char c) { return c == '/' || c == '\\'; }
+
+void refuser_le_lien(const char* chemin) {
+    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
+    echapper_nom(chemin, nom, sizeof nom);
+    ecrire_erreur("Lien symbolique refusé : %s (les liens ne sont pas suivis sous Windows).\n",
+                  nom);
+}
 
 // No link is followed on Windows: every name on the way must be a plain folder, and the
 // file itself no link. A name still missing is left to the open that follows.
@@ -40,43 +48,19 @@ int refuser_les_liens(const char* chemin) {
         if (attributs == INVALID_FILE_ATTRIBUTES)
             return 0;
         if ((attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            ecrire_erreur("Lien symbolique refusé : %s (les liens ne sont pas suivis sous "
-                          "Windows).\n",
-                          prefixe);
+            refuser_le_lien(prefixe);
             return EACCES;
         }
     }
     return 0;
 }
 
-}  // namespace
-
-// The folder stays open without FILE_SHARE_DELETE until the save is done: nobody can
-// rename it or put another in its place meanwhile.
-int localiser(const char* chemin, Emplacement& lieu) {
-    std::snprintf(lieu.chemin, sizeof lieu.chemin, "%s", chemin);
-    lieu.nom[0] = '\0';
-    lieu.dossier.fermer();
-    if (std::strlen(chemin) >= sizeof lieu.chemin)
-        return ENAMETOOLONG;
-    const std::string_view texte(chemin);
-    const std::size_t barre = texte.find_last_of("/\\");
-    std::string_view nom = barre == std::string_view::npos ? texte : texte.substr(barre + 1);
-    if (nom.empty() || nom == ".")
-        nom = ".";
-    if (nom.size() > LONGUEUR_NOM_MAX)
-        return ENAMETOOLONG;
-    char dossier[LONGUEUR_CHEMIN_MAX] = ".";
-    if (barre != std::string_view::npos) {
-        // "/x" is in the root; "C:x" is not handled apart: the folder is then "C:".
-        std::size_t n = barre == 0 ? 1 : barre;
-        std::memcpy(dossier, chemin, n);
-        dossier[n] = '\0';
-    }
+// The folder chemin names, opened as itself (never through a reparse point).
+int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
     if (int numero = refuser_les_liens(chemin); numero != 0)
         return numero;
     sw::CheminLarge large;
-    if (!sw::elargir(dossier, large))
+    if (!sw::elargir(chemin, large))
         return ENAMETOOLONG;
     HANDLE h = ::CreateFileW(large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -95,11 +79,60 @@ int localiser(const char* chemin, Emplacement& lieu) {
         ::CloseHandle(h);
         return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ENOTDIR : EACCES;
     }
-    lieu.dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
+    dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
+    return dossier.ouvert() ? 0 : errno;
+}
+
+}  // namespace
+
+// The folder stays open without FILE_SHARE_DELETE for the whole run: nobody can rename it
+// or put another in its place meanwhile.
+DossierDonnee::DossierDonnee(const char* chemin) {
+    std::snprintf(chemin_, sizeof chemin_, "%s", chemin);
+    if (std::strlen(chemin) >= sizeof chemin_)
+        numero_ = ENAMETOOLONG;
+    else
+        numero_ = ouvrir_dossier(chemin, dossier_);
+}
+
+// Only names right inside the data folder: that is all the shop's files are.
+int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {
+    std::snprintf(lieu.chemin, sizeof lieu.chemin, "%s", chemin);
+    lieu.nom[0] = '\0';
+    lieu.dossier.fermer();
+    if (!donnee.ouvert())
+        return donnee.numero();
+    const std::size_t longueur = std::strlen(donnee.chemin());
+    if (std::strlen(chemin) >= sizeof lieu.chemin)
+        return ENAMETOOLONG;
+    if (std::strncmp(chemin, donnee.chemin(), longueur) != 0 || !est_separateur(chemin[longueur]))
+        return EINVAL;
+    std::string_view nom(chemin + longueur + 1);
+    if (nom.find_first_of("/\\") != std::string_view::npos)
+        return EINVAL;
+    if (nom.empty())
+        nom = ".";
+    if (nom.size() > LONGUEUR_NOM_MAX)
+        return ENAMETOOLONG;
+    HANDLE copie = nullptr;
+    if (::DuplicateHandle(::GetCurrentProcess(), sw::poignee(donnee.fd()), ::GetCurrentProcess(),
+                          &copie, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
+        return sw::derniere_erreur();
+    lieu.dossier.reprendre(sw::descripteur_de(copie, _O_RDONLY));
     if (!lieu.dossier.ouvert())
         return errno;
     std::memcpy(lieu.nom, nom.data(), nom.size());
     lieu.nom[nom.size()] = '\0';
+    if (nom == ".")
+        return 0;
+    sw::CheminLarge large;
+    if (!sw::chemin_dans(lieu, lieu.nom, large))
+        return ENAMETOOLONG;
+    const DWORD attributs = ::GetFileAttributesW(large);
+    if (attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        refuser_le_lien(chemin);
+        return EACCES;
+    }
     return 0;
 }
 
@@ -122,7 +155,9 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         numero = EISDIR;
     else if (numero == 0 && ::GetFileType(h) != FILE_TYPE_DISK) {
-        ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", lieu.chemin);
+        char nom[taille_echappee(sizeof lieu.chemin)];
+        echapper_nom(lieu.chemin, nom, sizeof nom);
+        ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
         numero = EACCES;
     }
     if (numero != 0) {

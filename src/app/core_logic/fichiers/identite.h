@@ -1,14 +1,22 @@
 // Who a run works as. Root in a shop folder that belongs to another user works as that
-// user: whatever someone who may write into the folder puts there, root's run can then do
-// no more than the folder's owner could.
+// user, with that user's own groups: whatever someone who may write into the folder puts
+// there, root's run can then do no more than the folder's owner could.
 #pragma once
+
+#include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
 
-// When the effective user is root and the folder dossier belongs to another user, gives
-// up root for good: no supplementary groups, the folder's group, the owner's user id.
-// Returns 0 (also when there is nothing to give up), or the errno of the failure: the
-// run must then end before it opens any data file.
-int travailler_comme_proprietaire(const char* dossier);
+// True when the real and effective user ids, or group ids, differ: installed set-user-ID
+// or set-group-ID, any user would run the shop with rights not their own.
+bool lance_en_set_id();
+
+// When the effective user is root and donnee (opened at the start) belongs to another
+// user, gives up root for good: the owner's user id, primary group and supplementary
+// groups as the user database gives them at a login; for an owner with no entry there,
+// the folder's group, unless it is group 0. Returns true (also when there is nothing to
+// give up), or false after saying why on standard error: the run must then end before
+// the interface choice.
+bool travailler_comme_proprietaire(const DossierDonnee& donnee);
 
 }  // namespace boutique

@@ -1,27 +1,66 @@
 #include "core_logic/fichiers/identite.h"
 
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_logic/erreurs/erreurs.h"
+#include "core_logic/fichiers/identite_comptes.h"
+
 namespace boutique {
 
-int travailler_comme_proprietaire(const char* dossier) {
-    if (::geteuid() != 0)
-        return 0;
-    struct stat info {};
-    // No folder: nothing to protect, and every load and save will fail on its own.
-    if (::stat(dossier, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid == 0)
-        return 0;
-    // Groups first: once the user id is given up, they can no longer be changed.
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(info.st_gid, info.st_gid, info.st_gid) != 0 ||
-        ::setresuid(info.st_uid, info.st_uid, info.st_uid) != 0)
+namespace {
+
+// Groups first: once the user id is given up, they can no longer be changed.
+int devenir(uid_t utilisateur, const Compte& compte) {
+    if (::setgroups(compte.nb_groupes, compte.groupes) != 0 ||
+        ::setresgid(compte.groupe, compte.groupe, compte.groupe) != 0 ||
+        ::setresuid(utilisateur, utilisateur, utilisateur) != 0)
         return errno;
     // For good: not even the saved ids may lead back.
     if (::setresuid(0, 0, 0) == 0 || ::geteuid() == 0)
         return EPERM;
     return 0;
+}
+
+}  // namespace
+
+bool lance_en_set_id() { return ::getuid() != ::geteuid() || ::getgid() != ::getegid(); }
+
+bool travailler_comme_proprietaire(const DossierDonnee& donnee) {
+    // No folder: nothing to protect, and every load and save fails on its own.
+    if (::geteuid() != 0 || !donnee.ouvert())
+        return true;
+    struct stat info {};
+    int numero = ::fstat(donnee.fd(), &info) == 0 ? 0 : errno;
+    if (numero == 0 && info.st_uid == 0)
+        return true;
+    Compte compte;
+    if (numero == 0)
+        numero = chercher_compte(info.st_uid, compte);
+    if (numero == ENOENT) {
+        // Group 0 would give root's group to whoever could write into the folder.
+        if (info.st_gid == 0) {
+            ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : "
+                          "l'utilisateur %lld n'a pas d'entrée dans la base des utilisateurs "
+                          "et le groupe du dossier est le groupe 0.\n",
+                          static_cast<long long>(info.st_uid));
+            return false;
+        }
+        compte.groupe = info.st_gid;
+        compte.nb_groupes = 0;
+        numero = 0;
+    }
+    if (numero == 0)
+        numero = devenir(info.st_uid, compte);
+    if (numero != 0) {
+        ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : %s\n",
+                      std::strerror(numero));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace boutique

@@ -2,7 +2,10 @@
 
 namespace boutique {
 
-// No root to give up: a Windows run always works with its own user's rights.
-int travailler_comme_proprietaire(const char*) { return 0; }
+// Windows has no set-id bits and no root to give up: a run always works with its own
+// user's rights.
+bool lance_en_set_id() { return false; }
+
+bool travailler_comme_proprietaire(const DossierDonnee&) { return true; }
 
 }  // namespace boutique

@@ -21,11 +21,11 @@ inline constexpr int ESSAIS_SAUVEGARDE = 5;
 // returns 0 or an errno. Returns 0 once the file is replaced, or the errno of the failure:
 // the file, its backup and every record then stay as they were.
 template <class Relire, class Ecrire>
-int sauvegarder(const char* chemin, Protection protection, Sauvegarde sauvegarde, Relire relire,
-                Ecrire ecrire) {
+int sauvegarder(const DossierDonnee& donnee, const char* chemin, Protection protection,
+                Sauvegarde sauvegarde, Relire relire, Ecrire ecrire) {
     for (int essai = 0; essai < ESSAIS_SAUVEGARDE; ++essai) {
         Emplacement lieu;
-        if (int numero = localiser(chemin, lieu); numero != 0)
+        if (int numero = localiser(donnee, chemin, lieu); numero != 0)
             return numero;
         VerrouDossier verrou(lieu);
         Relecture relue(lieu);

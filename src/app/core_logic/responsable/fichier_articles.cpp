@@ -42,28 +42,28 @@ void ecrire_article(EcritureSure& fichier, std::int32_t ref, float poids, float 
 }  // namespace
 
 // Reads records "%d %f %f %f" until the end, an unreadable record or a full table.
-std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
-                                Vue<float> prix, std::int32_t capacite,
-                                ReleveChargement& releve) {
+std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> ref,
+                                Vue<float> poids, Vue<float> volume, Vue<float> prix,
+                                std::int32_t capacite, ReleveChargement& releve) {
     Enregistrement lu;
     return charger_enregistrements(
-        CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) { lu.ranger(ref, poids, volume, prix, rang); },
-        releve);
+        donnee, CHEMIN, capacite, [&](Flux& flux) { return lu.lire(flux); },
+        [&](std::int32_t rang) { lu.ranger(ref, poids, volume, prix, rang); }, releve);
 }
 
-std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
-                                Vue<float> prix, std::int32_t capacite) {
+std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> ref,
+                                Vue<float> poids, Vue<float> volume, Vue<float> prix,
+                                std::int32_t capacite) {
     ReleveChargement releve;
-    return chargementArticles(ref, poids, volume, prix, capacite, releve);
+    return chargementArticles(donnee, ref, poids, volume, prix, capacite, releve);
 }
 
 // Under the folder's lock: the rows with "\t %d\t  %.2f\t %.2f\t %.2f\n", merged with
 // the file when another run replaced it since the load, then the part no load took.
-std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poids,
-                               Vue<const float> volume, Vue<const float> prix,
-                               std::int32_t nb_articles, const TableArticles& base,
-                               const ReleveChargement& releve) {
+std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32_t> ref,
+                               Vue<const float> poids, Vue<const float> volume,
+                               Vue<const float> prix, std::int32_t nb_articles,
+                               const TableArticles& base, const ReleveChargement& releve) {
     TableArticles eux;
     Enregistrement lu;
     auto relire = [&](Relecture& relue) {
@@ -93,7 +93,8 @@ std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poi
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    if (sauvegarder(CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire) != 0) {
+    if (sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire,
+                    ecrire) != 0) {
         ecrire_erreur("\n Problème ouverture ficher\n");
         return -1;
     }

@@ -29,10 +29,10 @@ char decaler(char octet, char base, std::int32_t decalage) {
 
 // The password file counts only when it belongs to the owner of donnee/: a member of
 // the folder's group may write there, but must not choose the manager's password.
-int verifier_proprietaire(const FichierOuvert& fichier) {
+int verifier_proprietaire(const DossierDonnee& dossier, const FichierOuvert& fichier) {
     Emplacement donnee;
     std::int64_t proprietaire = 0;
-    if (int numero = localiser(DOSSIER_DONNEE, donnee); numero != 0)
+    if (int numero = localiser(dossier, DOSSIER_DONNEE, donnee); numero != 0)
         return numero;
     if (int numero = proprietaire_du_dossier(donnee, proprietaire); numero != 0)
         return numero;
@@ -62,14 +62,14 @@ void chiffrementCesar(std::span<char> mot, std::int32_t decalage) {
 
 void dechiffrerCesar(std::span<char> mot, std::int32_t decalage) { chiffrementCesar(mot, decalage); }
 
-std::int32_t decodageMDP(std::span<char> mot) {
+std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     // One byte more than the longest password, so a longer stored word is seen as such.
     std::array<char, MDP_LONGUEUR_MAX + 2> stocke{};
     std::size_t longueur = 0;
     std::int32_t decalage = 0;
     {
-        FichierLu fichier(CHEMIN_MDP, true);
-        if (!fichier.ouvert() || verifier_proprietaire(fichier.fichier()) != 0)
+        FichierLu fichier(donnee, CHEMIN_MDP, true);
+        if (!fichier.ouvert() || verifier_proprietaire(donnee, fichier.fichier()) != 0)
             return MDP_FICHIER_ABSENT;
         Flux flux(fichier.fichier().fichier.fd());
         flux.borner(fichier.fichier().taille);
@@ -84,21 +84,22 @@ std::int32_t decodageMDP(std::span<char> mot) {
                                                                              : MDP_INCORRECT;
 }
 
-std::int32_t verifModifMDP(std::span<char> nouveau, std::span<const char> confirmation,
-                           std::int32_t decalage) {
+std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
+                           std::span<const char> confirmation, std::int32_t decalage) {
     if (!memes_octets(nouveau, confirmation)) {
         ecrire_erreur("\tLes mot de passe ne sont pas identiques !\n");
         return -1;
     }
-    return enregistrerMotDePasse(nouveau, decalage);
+    return enregistrerMotDePasse(donnee, nouveau, decalage);
 }
 
 // Written like the data files: through the folder resolved once, under its lock, over
 // the very file checked. No backup: the old password must not linger.
-std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage) {
-    auto relire = [](Relecture& relue) {
+std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
+                                   std::int32_t decalage) {
+    auto relire = [&](Relecture& relue) {
         relue.garder_sans_lire();
-        return relue.remplace() != nullptr ? verifier_proprietaire(*relue.remplace()) : 0;
+        return relue.remplace() != nullptr ? verifier_proprietaire(donnee, *relue.remplace()) : 0;
     };
     bool chiffre = false;
     auto ecrire = [&](EcritureSure& fichier, const Relecture&) {
@@ -111,7 +112,8 @@ std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage) {
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (sauvegarder(CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire) != 0) {
+    if (sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire,
+                    ecrire) != 0) {
         ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
         return -1;
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core_logic/fichiers/emplacement.h"
+
 namespace boutique {
 
 inline constexpr std::int32_t MDP_CORRECT = 0;
@@ -22,14 +24,15 @@ void dechiffrerCesar(std::span<char> mot, std::int32_t decalage);
 
 // Checks a typed password against donnee/mdp.txt; shifts mot in place. An empty or
 // malformed file counts as absent; a stored word over MDP_LONGUEUR_MAX never matches.
-std::int32_t decodageMDP(std::span<char> mot);
+std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot);
 
 // Stores nouveau when it equals confirmation; 0 when stored, -1 after printing why not.
-std::int32_t verifModifMDP(std::span<char> nouveau, std::span<const char> confirmation,
-                           std::int32_t decalage);
+std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
+                           std::span<const char> confirmation, std::int32_t decalage);
 
 // Shifts mot in place and replaces donnee/mdp.txt with it and decalage ("%s %d", no line
 // feed); a new file is owner-only. 0 once on disk, -1 (old file untouched) otherwise.
-std::int32_t enregistrerMotDePasse(std::span<char> mot, std::int32_t decalage);
+std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
+                                   std::int32_t decalage);
 
 }  // namespace boutique

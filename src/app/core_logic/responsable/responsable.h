@@ -10,20 +10,21 @@ namespace boutique {
 
 // Loads donnee/articles.txt; returns the number of rows, or -1 when it cannot be opened.
 // releve gets what the save will need to know of the file.
-std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
-                                Vue<float> prix, std::int32_t capacite,
-                                ReleveChargement& releve);
-std::int32_t chargementArticles(Vue<std::int32_t> ref, Vue<float> poids, Vue<float> volume,
-                                Vue<float> prix, std::int32_t capacite);
+std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> ref,
+                                Vue<float> poids, Vue<float> volume, Vue<float> prix,
+                                std::int32_t capacite, ReleveChargement& releve);
+std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> ref,
+                                Vue<float> poids, Vue<float> volume, Vue<float> prix,
+                                std::int32_t capacite);
 
 // Rewrites donnee/articles.txt safely (old version kept as donnee/articles.txt.bak),
 // under a lock on donnee/. base and releve come from the load: what another run saved
 // since is merged in, and records the load did not take are kept. 0 on success, -1
 // after printing the failure.
-std::int32_t sauvegardArticles(Vue<const std::int32_t> ref, Vue<const float> poids,
-                               Vue<const float> volume, Vue<const float> prix,
-                               std::int32_t nb_articles, const TableArticles& base,
-                               const ReleveChargement& releve);
+std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32_t> ref,
+                               Vue<const float> poids, Vue<const float> volume,
+                               Vue<const float> prix, std::int32_t nb_articles,
+                               const TableArticles& base, const ReleveChargement& releve);
 
 // Stores the index of the first of the n leading rows holding reference, or prints
 // "\t Article non trouvé.\n" on standard error and stores -1.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core_logic/fichiers/emplacement.h"
 #include "core_logic/tables/tables.h"
 #include "interface/saisie/console.h"
 
@@ -17,7 +18,7 @@ struct SessionClient {
 };
 
 // Runs the whole shopping session, from loading the tables to choice 9.
-void global_client(Console& console);
+void global_client(Console& console, const DossierDonnee& donnee);
 
 // Prints the customer menu.
 void affiche_client();

@@ -130,7 +130,7 @@ void configurer_session_client(Console& console, Vue<const std::int32_t> num_cli
     saisie_validee(console, INVITE_CHARGE, charge_max);
 }
 
-void global_client(Console& console) {
+void global_client(Console& console, const DossierDonnee& donnee) {
     // The tables live here for the whole session; their rows are filled by the loaders.
     TableArticles articles;
     TableClients clients;
@@ -138,13 +138,12 @@ void global_client(Console& console) {
     SessionClient session{};
     panier.nb_panier = 0;
     session.budget = -1;
-    articles.nb_articles =
-        chargementArticles(articles.ref, articles.poids, articles.volume, articles.prix, CAPACITE);
+    articles.nb_articles = chargementArticles(donnee, articles.ref, articles.poids, articles.volume,
+                                              articles.prix, CAPACITE);
     // The rows as loaded: the save merges what other runs saved since against them.
     ReleveChargement releve_clients;
-    clients.nb_clients =
-        charger_clients(clients.num_client, clients.cagnotte, clients.etat, CAPACITE,
-                        releve_clients);
+    clients.nb_clients = charger_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
+                                         CAPACITE, releve_clients);
     TableClients base_clients;
     garder_base(clients, base_clients);
     // Without a customer row no number could ever be accepted.
@@ -165,8 +164,8 @@ void global_client(Console& console) {
                         panier.panier_qte, clients.cagnotte, static_cast<float>(session.budget),
                         session.num_client, clients.num_client, clients.nb_clients, clients.etat);
     // The saver reports its own failure; the farewell follows in every case.
-    sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat, clients.nb_clients,
-                       base_clients, releve_clients);
+    sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
+                       clients.nb_clients, base_clients, releve_clients);
     afficher("Au revoir !\n");
 }
 

@@ -66,12 +66,12 @@ bool trop_long(std::span<const char> mot) {
 
 }  // namespace
 
-std::int32_t affichageConnexion(Console& console) {
+std::int32_t affichageConnexion(Console& console, const DossierDonnee& donnee) {
     TamponMot tampon{};
     std::span<char> mot = lire_mot_cache(console, MOT_CONNEXION, tampon);
     // A word too long still goes through the check: an unreadable file is reported as
     // such, and a readable one never matches it.
-    std::int32_t resultat = decodageMDP(mot);
+    std::int32_t resultat = decodageMDP(donnee, mot);
     if (resultat == MDP_CORRECT) {
         afficher("+--------------------------------------------+\n");
         afficher("|| Mot de passe correct, bienvenue patron ! ||\n");
@@ -88,7 +88,7 @@ std::int32_t affichageConnexion(Console& console) {
     return MDP_INCORRECT;
 }
 
-void affichModifMDP(Console& console) {
+void affichModifMDP(Console& console, const DossierDonnee& donnee) {
     std::int32_t reponse = 0;
     saisie_validee(console, CONFIRMER_CHANGEMENT, reponse);
     if (reponse != OUI) {
@@ -106,7 +106,7 @@ void affichModifMDP(Console& console) {
     std::int32_t decalage = 0;
     saisie_validee(console, NOUVEAU_DECALAGE, decalage);
     // A confirmation too long keeps one byte more than any accepted password: a mismatch.
-    if (verifModifMDP(nouveau, confirmation, decalage) == 0)
+    if (verifModifMDP(donnee, nouveau, confirmation, decalage) == 0)
         afficher("\t Mot de passe modifié !\n");
     else
         afficher("\t/!/ Erreur lors du changement de mot de passe. /!/\n");

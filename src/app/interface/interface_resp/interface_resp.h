@@ -12,10 +12,10 @@
 namespace boutique {
 
 // Asks for the manager password once; MDP_CORRECT admits the manager.
-std::int32_t affichageConnexion(Console& console);
+std::int32_t affichageConnexion(Console& console, const DossierDonnee& donnee);
 
 // Runs the whole manager session, from loading the tables to choice 12.
-void global_resp(Console& console);
+void global_resp(Console& console, const DossierDonnee& donnee);
 
 // Shows the menu until a choice from 0 to 12 is stored in choix.
 void menu_resp(Console& console, std::int32_t& choix);
@@ -24,6 +24,6 @@ void menu_resp(Console& console, std::int32_t& choix);
 void affiche_resp();
 
 // Replaces the password and its shift in donnee/mdp.txt after a confirmation.
-void affichModifMDP(Console& console);
+void affichModifMDP(Console& console, const DossierDonnee& donnee);
 
 }  // namespace boutique

@@ -49,14 +49,14 @@ struct Chargement {
 
 // Both files are written back before any closing line, so a saver's own failure message
 // comes first; each success line only after its save really succeeded.
-void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& clients,
-                            const Chargement& charge) {
-    bool articles_ok = sauvegardArticles(articles.ref, articles.poids, articles.volume,
-                                         articles.prix, articles.nb_articles, charge.articles,
-                                         charge.releve_articles) == 0;
-    bool clients_ok = sauvegarde_clients(clients.num_client, clients.cagnotte, clients.etat,
-                                         clients.nb_clients, charge.clients,
-                                         charge.releve_clients) == 0;
+void sauvegarder_et_quitter(const DossierDonnee& donnee, const TableArticles& articles,
+                            const TableClients& clients, const Chargement& charge) {
+    bool articles_ok =
+        sauvegardArticles(donnee, articles.ref, articles.poids, articles.volume, articles.prix,
+                          articles.nb_articles, charge.articles, charge.releve_articles) == 0;
+    bool clients_ok =
+        sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
+                           clients.nb_clients, charge.clients, charge.releve_clients) == 0;
     if (articles_ok)
         afficher("Sauvegarde des articles effectuée.\n");
     if (clients_ok)
@@ -65,7 +65,8 @@ void sauvegarder_et_quitter(const TableArticles& articles, const TableClients& c
 }
 
 // Runs the operation behind one menu choice, quitting aside.
-void executer_choix(Console& console, std::int32_t choix, TableArticles& a, TableClients& c) {
+void executer_choix(Console& console, const DossierDonnee& donnee, std::int32_t choix,
+                    TableArticles& a, TableClients& c) {
     switch (choix) {
     case CHOIX_ARTICLES: affichArticles(a.ref, a.poids, a.volume, a.prix, a.nb_articles); break;
     case CHOIX_UN_ARTICLE:
@@ -91,7 +92,7 @@ void executer_choix(Console& console, std::int32_t choix, TableArticles& a, Tabl
     case CHOIX_SUPPRESSION_CLIENT:
         suppressionClient(console, c.num_client, c.cagnotte, c.etat, c.nb_clients);
         break;
-    case CHOIX_MOT_DE_PASSE: affichModifMDP(console); break;
+    case CHOIX_MOT_DE_PASSE: affichModifMDP(console, donnee); break;
     default: break;
     }
 }
@@ -120,14 +121,14 @@ void menu_resp(Console& console, std::int32_t& choix) {
     saisie_validee(console, CHOIX_MENU, choix);
 }
 
-void global_resp(Console& console) {
+void global_resp(Console& console, const DossierDonnee& donnee) {
     // The tables live here for the whole session; their rows are not cleared.
     TableArticles articles;
     TableClients clients;
     Chargement charge;
-    articles.nb_articles = chargementArticles(articles.ref, articles.poids, articles.volume,
+    articles.nb_articles = chargementArticles(donnee, articles.ref, articles.poids, articles.volume,
                                               articles.prix, CAPACITE, charge.releve_articles);
-    clients.nb_clients = charger_clients(clients.num_client, clients.cagnotte, clients.etat,
+    clients.nb_clients = charger_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
                                          CAPACITE, charge.releve_clients);
     garder_base(articles, charge.articles);
     garder_base(clients, charge.clients);
@@ -135,13 +136,13 @@ void global_resp(Console& console) {
         std::int32_t choix = CHOIX_MIN;
         menu_resp(console, choix);
         if (choix == CHOIX_QUITTER) {
-            sauvegarder_et_quitter(articles, clients, charge);
+            sauvegarder_et_quitter(donnee, articles, clients, charge);
             return;
         }
         if (choix == CHOIX_MIN)
             afficher("Veuillez entrer un choix valide ! \n");
         else
-            executer_choix(console, choix, articles, clients);
+            executer_choix(console, donnee, choix, articles, clients);
     }
 }
 
