@@ -55,8 +55,9 @@ TEST_P(Consultation, FichierInchangeNonReecrit) {
     const std::string articles = resume(donnee("articles.txt")) +
                                  resume(donnee("articles.txt.bak")) +
                                  empreinte(donnee("articles.txt"));
-    const std::string clients =
-        resume(donnee("client.txt")) + resume(donnee("client.txt.bak")) + empreinte(donnee("client.txt"));
+    const std::string clients = resume(donnee("client.txt")) +
+                                resume(donnee("client.txt.bak")) +
+                                empreinte(donnee("client.txt"));
     const std::string dossier = empreinte(donnee());
 
     Fin fin = lancer(cas.entree, ROOT);
@@ -117,7 +118,8 @@ TEST_F(Securite, SauvegardeQuiEstLeFichierLuiMeme) {
 
 // An access ACL as the kernel stores it: a version, then (tag, permissions, id) entries
 // sorted by tag and id.
-std::string acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entrees) {
+using EntreeAcl = std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>;
+std::string acl(std::initializer_list<EntreeAcl> entrees) {
     std::string octets;
     auto ajouter = [&](auto valeur) {
         octets.append(reinterpret_cast<const char*>(&valeur), sizeof valeur);

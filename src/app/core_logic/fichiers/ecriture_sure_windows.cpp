@@ -114,6 +114,7 @@ bool EcritureSure::preparer() {
     return fichier_.ouvert() || echouer(numero);
 }
 
+// No mode bits to mend: the replace keeps the file's own security.
 bool EcritureSure::attributs_conformes() const { return true; }
 
 EcritureSure::~EcritureSure() {
