@@ -385,12 +385,28 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
     fs::create_directory("donnee/" + dossier);
     ecrire("donnee/" + dossier + "/autre", "garde");
     fs::create_symlink("client.txt", "donnee/" + lien);
+    // The private folders of a live save, and (root only) of another user, stay.
+    std::vector<std::string> prives_gardes{"client.txt.tmp-" + std::to_string(vivant) + "-" +
+                                           std::string(16, 'b')};
+    if (::geteuid() == 0)
+        prives_gardes.push_back("client.txt.tmp-" + mort + "-" + std::string(16, 'c'));
+    for (const std::string& n : prives_gardes) {
+        fs::create_directory("donnee/" + n);
+        ecrire("donnee/" + n + "/" + NOM_NOUVEAU, "en cours");
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(("donnee/" + prives_gardes.back()).c_str(), PERSONNE, PERSONNE), 0);
+    }
     ecrire("donnee/client.txt", ANCIEN);
 
     EXPECT_EQ(sauver(), 0);
     ::kill(vivant, SIGKILL);
     ::waitpid(vivant, nullptr, 0);
 
+    for (const std::string& n : prives_gardes) {
+        gardes.push_back(n);
+        EXPECT_EQ(lire("donnee/" + n + "/" + NOM_NOUVEAU), "en cours") << n;
+    }
     gardes.push_back(dossier);
     gardes.push_back(lien);
     gardes.push_back("client.txt");
