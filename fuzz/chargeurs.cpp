@@ -264,8 +264,14 @@ void cycle(const char* chemin, const std::uint8_t* octets, std::size_t taille, s
     if (reste >= 0)
         attendu += original.substr(static_cast<std::size_t>(reste));
     verifier(sauve == attendu, "saved bytes are not the records' format and the rest");
-    verifier(lire_fichier((std::string(chemin) + ".bak").c_str()) == original, "old file not kept");
-    verifier(contenu_dossier() == std::set<std::string>{nom, nom + ".bak"}, "stray file after a save");
+    // A save that would write the very bytes of the file writes nothing, not even a backup.
+    const std::set<std::string> apres = sauve == original
+                                            ? std::set<std::string>{nom}
+                                            : std::set<std::string>{nom, nom + ".bak"};
+    if (sauve != original)
+        verifier(lire_fichier((std::string(chemin) + ".bak").c_str()) == original,
+                 "old file not kept");
+    verifier(contenu_dossier() == apres, "stray file after a save");
 
     auto* second = new Table;
     second->preparer();
@@ -275,7 +281,7 @@ void cycle(const char* chemin, const std::uint8_t* octets, std::size_t taille, s
 
     verifier(second->sauver(n) == 0, "second save failed");
     verifier(lire_fichier(chemin) == sauve, "second save differs");
-    verifier(contenu_dossier() == std::set<std::string>{nom, nom + ".bak"}, "stray file after a save");
+    verifier(contenu_dossier() == apres, "stray file after a save");
     delete second;
     delete premier;
 }

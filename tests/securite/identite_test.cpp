@@ -140,7 +140,9 @@ TEST_P(DossierDeLaCourse, CeluiDuDepart) {
         attribuer(donnee(), BOUTIQUE, BOUTIQUE, 0770);
     }
     const std::string avant = resume(donnee());
-    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    // Customer 102's card suspended: the customers' save has something to write.
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
+                 std::string(RESPONSABLE_QUITTE));
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(resume(donnee()), avant) << "the folder found later was used\n" << fin.ecrans;
@@ -182,7 +184,9 @@ TEST_P(DonneeEstUnLien, IdentiteDeLaCibleEtLienJuge) {
     Course course({bac_.chemin(), ROOT, {}, {}});
     ASSERT_TRUE(course.attendre_sortie(PREMIERE_INVITE)) << course.ecrans();
     const ProcessusVu vu = identite_du_processus(course.pid());
-    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    // Customer 102's card suspended: the customers' save has something to write.
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
+                 std::string(RESPONSABLE_QUITTE));
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     if (auteur == 0) {
