@@ -1,0 +1,531 @@
+// The narrow windows of a load and a save, hit on purpose: the program runs under strace,
+// whose trace the test reads as it comes. strace writes a call's line when the call
+// returns and only then lets a delay_exit hold the program, so a test that sees the line
+// of a given call on a given name acts inside the window that follows it. A lock held by
+// the test opens the window between a save's path walk and its re-read.
+#include "outils.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <poll.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace boutique::securite {
+namespace {
+
+constexpr std::string_view ACHAT = "3\n1007\n1\n";
+constexpr std::string_view APRES_ACHAT = "Charge restante";
+constexpr std::string_view ATTENTE = "autre terminal";
+// The customer file once the purchase is saved: 101's pot credited with 10 % of 12.45.
+constexpr std::string_view CLIENTS_APRES_ACHAT = "101 13.74 0\n102 0.00 0\n103 4.75 1\n";
+
+// The program under strace -f -y, its trace read line by line into memory by a thread
+// as strace writes it into a FIFO.
+class Traceur {
+public:
+    Traceur(const fs::path& bac, const Identite& qui, const std::vector<std::string>& options,
+            const fs::path& entree = {})
+        : fifo_(bac / ("trace-" + std::to_string(++numero_))) {
+        // strace runs as the run's user: that user writes the trace.
+        if (::mkfifo(fifo_.c_str(), 0600) != 0 || ::chown(fifo_.c_str(), qui.uid, qui.gid) != 0) {
+            ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+            return;
+        }
+        lecture_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Ours until strace opens its own: the reader never sees an end before that.
+        ecriture_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        std::vector<std::string> devant{trouver_programme("strace"), "-f", "-qq", "-y", "-o",
+                                        fifo_.string()};
+        devant.insert(devant.end(), options.begin(), options.end());
+        lecteur_ = std::thread([this] { lire(); });
+        course_.emplace(Course::Options{bac, qui, devant, entree});
+    }
+
+    ~Traceur() {
+        course_.reset();
+        fermer_ecriture();
+        arret_ = true;
+        if (lecteur_.joinable())
+            lecteur_.join();
+        if (lecture_ >= 0)
+            ::close(lecture_);
+    }
+
+    Traceur(const Traceur&) = delete;
+    Traceur& operator=(const Traceur&) = delete;
+
+    Course& course() { return *course_; }
+
+    // The number of lines strace has written so far, every one of them read.
+    std::size_t repere() {
+        for (;;) {
+            int en_attente = 0;
+            if (::ioctl(lecture_, FIONREAD, &en_attente) != 0 || en_attente == 0) {
+                std::this_thread::sleep_for(20ms);  // a line being split across reads
+                std::lock_guard verrou(mutex_);
+                if (::ioctl(lecture_, FIONREAD, &en_attente) != 0 || en_attente == 0)
+                    return lignes_.size();
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    // The index of the first line from depuis on for which accepte holds, waiting for it
+    // delai at most; nullopt when none came.
+    template <class Accepte>
+    std::optional<std::size_t> attendre(std::size_t depuis, Accepte accepte,
+                                        std::chrono::milliseconds delai = DELAI) {
+        std::unique_lock verrou(mutex_);
+        const auto limite = std::chrono::steady_clock::now() + delai;
+        for (std::size_t i = depuis;;) {
+            for (; i < lignes_.size(); ++i)
+                if (accepte(lignes_[i]))
+                    return i;
+            if (fini_ || std::chrono::steady_clock::now() >= limite)
+                return std::nullopt;
+            cv_.wait_until(verrou, limite);
+        }
+    }
+
+    // Ends the run (Course::terminer), then the trace.
+    Fin terminer() {
+        Fin fin = course_->terminer();
+        fermer_ecriture();
+        return fin;
+    }
+
+    std::string ligne(std::size_t i) {
+        std::lock_guard verrou(mutex_);
+        return i < lignes_.size() ? lignes_[i] : std::string();
+    }
+
+    // Every line, once the run is over.
+    std::vector<std::string> lignes() {
+        for (int i = 0; i < 500 && !fini(); ++i)
+            std::this_thread::sleep_for(10ms);
+        std::lock_guard verrou(mutex_);
+        return lignes_;
+    }
+
+private:
+    bool fini() {
+        std::lock_guard verrou(mutex_);
+        return fini_;
+    }
+
+    void fermer_ecriture() {
+        if (ecriture_ >= 0)
+            ::close(ecriture_);
+        ecriture_ = -1;
+    }
+
+    void lire() {
+        std::string reste;
+        while (!arret_) {
+            pollfd p{lecture_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char bloc[65536];
+            ssize_t n = ::read(lecture_, bloc, sizeof bloc);
+            if (n < 0 && errno == EAGAIN)
+                continue;
+            std::lock_guard verrou(mutex_);
+            if (n <= 0) {
+                fini_ = true;
+                cv_.notify_all();
+                return;
+            }
+            reste.append(bloc, static_cast<std::size_t>(n));
+            for (std::size_t fin; (fin = reste.find('\n')) != std::string::npos;) {
+                lignes_.push_back(reste.substr(0, fin));
+                reste.erase(0, fin + 1);
+            }
+            cv_.notify_all();
+        }
+    }
+
+    static inline int numero_ = 0;
+    fs::path fifo_;
+    int lecture_ = -1, ecriture_ = -1;
+    std::thread lecteur_;
+    std::atomic<bool> arret_ = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> lignes_;
+    bool fini_ = false;
+    std::optional<Course> course_;
+};
+
+// A line of the trace for the call appel on the name nom (given as a string argument).
+auto appel_sur(std::string appel, std::string nom) {
+    return [appel = appel + "(", nom = "\"" + nom + "\""](const std::string& ligne) {
+        const std::size_t debut = ligne.find_first_not_of("0123456789 ");
+        return debut != std::string::npos && ligne.compare(debut, appel.size(), appel) == 0 &&
+               ligne.find(nom) != std::string::npos;
+    };
+}
+
+// The folder's lock, as another run's save holds it.
+class VerrouTenu {
+public:
+    explicit VerrouTenu(const fs::path& dossier)
+        : fd_(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0) << dossier;
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+    }
+    ~VerrouTenu() { liberer(); }
+    VerrouTenu(const VerrouTenu&) = delete;
+    VerrouTenu& operator=(const VerrouTenu&) = delete;
+    void liberer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The names in a folder, sorted.
+std::set<std::string> noms_dans(const fs::path& dossier) {
+    std::set<std::string> noms;
+    for (const auto& e : fs::directory_iterator(dossier))
+        noms.insert(e.path().filename().string());
+    return noms;
+}
+
+const std::set<std::string> NOMS_APRES_SAUVEGARDE{"articles.txt", "client.txt", "client.txt.bak",
+                                                  "mdp.txt"};
+
+class Fenetre : public Securite {
+protected:
+    void SetUp() override {
+        Securite::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (trouver_programme("strace").empty())
+            GTEST_SKIP() << "strace missing";
+    }
+    std::string achat_complet() const {
+        return std::string(CLIENT_AU_MENU) + std::string(ACHAT) + std::string(CLIENT_QUITTE);
+    }
+};
+
+struct CasAttente {
+    const char* nom;
+    std::chrono::milliseconds maintien;  // how long the other run holds the lock
+    bool annonce;                        // whether the save says that it waits
+};
+
+void PrintTo(const CasAttente& cas, std::ostream* os) { *os << cas.nom; }
+
+class AttenteDuVerrou : public Securite, public ::testing::WithParamInterface<CasAttente> {};
+
+// Another save holding the folder's lock a moment delays this one without a word; only
+// one that lasts about a second is worth a line, and not before.
+TEST_P(AttenteDuVerrou, AnnonceeSeulementApresUneSeconde) {
+    const CasAttente& cas = GetParam();
+    preparer_boutique(0770);
+    Course course({bac_.chemin(), ROOT, {}, {}});
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(ACHAT));
+    ASSERT_TRUE(course.attendre_sortie(APRES_ACHAT)) << course.ecrans();
+    ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+    VerrouTenu verrou(donnee());
+    const auto debut = std::chrono::steady_clock::now();
+    course.taper(CLIENT_QUITTE);
+
+    if (cas.annonce) {
+        EXPECT_FALSE(course.attendre_erreur(ATTENTE, 900ms)) << "said before a second";
+        EXPECT_TRUE(course.attendre_erreur(ATTENTE, 1600ms)) << "never said";
+    } else {
+        EXPECT_FALSE(course.attendre_sortie(FIN, cas.maintien - 100ms))
+            << "the save did not wait for the lock";
+    }
+    EXPECT_TRUE(course.en_cours()) << "the save did not wait for the lock";
+    std::this_thread::sleep_until(debut + cas.maintien);
+    verrou.liberer();
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur.find(ATTENTE) != std::string::npos, cas.annonce) << fin.ecrans;
+    EXPECT_TRUE(fin.sortie.ends_with(FIN)) << fin.ecrans;
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT) << fin.ecrans;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AttenteDuVerrou,
+    ::testing::Values(CasAttente{"TresCourte", 300ms, false}, CasAttente{"Longue", 2000ms, true}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
+// The folder's sync after the rename fails (and that one only, not the file's): the
+// rename may not be on the disk, so the save is not reported done.
+TEST_F(Fenetre, SynchronisationDuDossierEnEchec) {
+    preparer_boutique(0770);
+    const std::string dossier = fs::canonical(donnee()).string();
+    ecrire(bac_ / "entree", std::string(RESPONSABLE_AU_MENU) + "8\n106\n" +
+                                std::string(RESPONSABLE_QUITTE));
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-P", dossier, "-e", "trace=fsync,fdatasync", "-e",
+                     "inject=fsync,fdatasync:error=EIO"},
+                    bac_ / "entree");
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    int injectes = 0;
+    for (const std::string& ligne : traceur.lignes()) {
+        if (ligne.find("INJECTED") == std::string::npos)
+            continue;
+        ++injectes;
+        EXPECT_NE(ligne.find("<" + dossier + ">)"), std::string::npos) << "not the folder: " << ligne;
+    }
+    ASSERT_GT(injectes, 0) << "the folder was never synced";
+    EXPECT_NE(fin.erreur.find("fopen: Input/output error"), std::string::npos) << fin.ecrans;
+    EXPECT_EQ(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+}
+
+class SansLienPhysique : public Fenetre, public ::testing::WithParamInterface<const char*> {};
+
+// A file system without hard links: the backup is made by a copy, with the file's owner
+// and bits, and the save completes, leaving nothing behind.
+TEST_P(SansLienPhysique, SauvegardeParCopie) {
+    preparer_boutique(0770);
+    ecrire(bac_ / "entree", achat_complet());
+    const std::string erreur = GetParam();
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=link,linkat", "-e", "inject=link,linkat:error=" + erreur},
+                    bac_ / "entree");
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    bool injecte = false;
+    for (const std::string& ligne : traceur.lignes())
+        injecte = injecte || ligne.find("INJECTED") != std::string::npos;
+    EXPECT_TRUE(injecte) << "no link was tried";
+    EXPECT_EQ(fin.erreur, "");
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT);
+    EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS);
+    struct stat copie {};
+    ASSERT_EQ(::lstat(donnee("client.txt.bak").c_str(), &copie), 0);
+    EXPECT_EQ(copie.st_uid, BOUTIQUE);
+    EXPECT_EQ(copie.st_mode & 07777, 0660u) << std::oct << (copie.st_mode & 07777);
+    EXPECT_EQ(noms_dans(donnee()), NOMS_APRES_SAUVEGARDE);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SansLienPhysique, ::testing::Values("EOPNOTSUPP", "EPERM"),
+                         [](const auto& essai) { return std::string(essai.param); });
+
+// While the save waits for the lock, the shop's account puts in place of client.txt its
+// own link to a file of its own in another folder: once the lock is free, the save sees
+// the name changed, starts again from the path and writes through the link, merged with
+// what the file there holds, the backup beside that file.
+TEST_F(Securite, DevenuLienPendantLAttente) {
+    preparer_boutique(0770);
+    const fs::path ailleurs = donnee("ailleurs");
+    const std::string leur = std::string(CLIENTS) + "107 2.00 0\n";
+    Course course({bac_.chemin(), ROOT, {}, {}});
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(ACHAT));
+    ASSERT_TRUE(course.attendre_sortie(APRES_ACHAT)) << course.ecrans();
+    ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+    VerrouTenu verrou(donnee());
+    course.taper(CLIENT_QUITTE);
+    ASSERT_TRUE(course.attendre_erreur(ATTENTE, 2500ms)) << course.ecrans();
+    ASSERT_EQ(en_tant_que(COMPTE_BOUTIQUE, [&] {
+                  if (::mkdir(ailleurs.c_str(), 0770) != 0)
+                      return 1;
+                  if (creer_fichier(ailleurs / "client.txt", leur, 0660) != 0)
+                      return 2;
+                  return poser_lien("ailleurs/client.txt", donnee("client.txt")) == 0 ? 0 : 3;
+              }),
+              0);
+    verrou.liberer();
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur.find("fopen"), std::string::npos) << fin.ecrans;
+    EXPECT_TRUE(fs::is_symlink(donnee("client.txt"))) << "the link was replaced";
+    EXPECT_EQ(lire(ailleurs / "client.txt"), std::string(CLIENTS_APRES_ACHAT) + "107 2.00 0\n");
+    EXPECT_EQ(lire(ailleurs / "client.txt.bak"), leur);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(donnee("client.txt.bak"))));
+}
+
+// Whether a line of the trace is a sync of something other than the folder itself.
+auto synchronisation_hors_de(const std::string& dossier) {
+    return [fin = "<" + dossier + ">)"](const std::string& ligne) {
+        return (ligne.find(" fsync(") != std::string::npos ||
+                ligne.find(" fdatasync(") != std::string::npos) &&
+               ligne.find(fin) == std::string::npos;
+    };
+}
+
+// Another hand removes client.txt once the save has written and synced its new content:
+// the save sees the name changed before its rename, starts again and writes the whole
+// table anew, leaving nothing behind.
+TEST_F(Fenetre, SupprimePendantLEcriture) {
+    preparer_boutique(0770);
+    const std::string dossier = fs::canonical(donnee()).string();
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=fsync,fdatasync", "-e",
+                     "inject=fsync,fdatasync:delay_exit=300000"});
+    Course& course = traceur.course();
+    course.taper(achat_complet());
+    ASSERT_TRUE(traceur.attendre(0, synchronisation_hors_de(dossier)))
+        << "the new content was never synced\n" << course.ecrans();
+    ASSERT_EQ(en_tant_que(COMPTE_BOUTIQUE,
+                          [&] { return ::unlink(donnee("client.txt").c_str()) == 0 ? 0 : 1; }),
+              0);
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur, "");
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT);
+    EXPECT_EQ(noms_dans(donnee()), (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}));
+}
+
+// In place of client.txt, for another user (folder open to all): a FIFO, made beside it
+// and renamed over it.
+int poser_fifo(const fs::path& fichier) {
+    const fs::path provisoire = fichier.parent_path() / ".fifo-attaquant";
+    if (::mkfifo(provisoire.c_str(), 0666) != 0)
+        return 1;
+    return ::rename(provisoire.c_str(), fichier.c_str()) == 0 ? 0 : 2;
+}
+
+// client.txt becomes a FIFO between the re-read's check of the name and its open: the open
+// must not wait for a writer, and what it opened is refused with its line.
+TEST_F(Fenetre, FifoJusteAvantLaRelecture) {
+    preparer_boutique(0777);
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-P", "client.txt", "-e", "trace=newfstatat,openat", "-e",
+                     "inject=newfstatat:delay_exit=300000"});
+    Course& course = traceur.course();
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(ACHAT));
+    ASSERT_TRUE(course.attendre_sortie(APRES_ACHAT)) << course.ecrans();
+    ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+    VerrouTenu verrou(donnee());
+    course.taper(CLIENT_QUITTE);
+    ASSERT_TRUE(course.attendre_erreur(ATTENTE, 2500ms)) << course.ecrans();
+    // Past the path walk, waiting for the lock: the next look at the name is the re-read's.
+    const std::size_t avant = traceur.repere();
+    verrou.liberer();
+    const auto controle = traceur.attendre(avant, appel_sur("newfstatat", "client.txt"));
+    ASSERT_TRUE(controle) << course.ecrans();
+    ASSERT_NE(traceur.ligne(*controle).find("S_IFREG"), std::string::npos)
+        << traceur.ligne(*controle);
+    ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] { return poser_fifo(donnee("client.txt")); }), 0);
+    Fin fin = traceur.terminer();
+
+    ASSERT_TRUE(fin.termine) << "the run hung on the FIFO\n" << fin.ecrans;
+    EXPECT_TRUE(traceur.attendre(*controle + 1, appel_sur("openat", "client.txt"), 0ms))
+        << "the re-read did not open the name after its check";
+    EXPECT_NE(fin.erreur.find("donnee/client.txt n'est pas un fichier ordinaire : il n'est pas "
+                              "utilisé.\n"),
+              std::string::npos)
+        << fin.ecrans;
+    struct stat info {};
+    ASSERT_EQ(::lstat(donnee("client.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+enum class Echange : std::uint8_t { DossierEnLien, FichierEnLien, FichierEnFifo };
+
+struct CasChargement {
+    const char* nom;
+    Echange echange;
+    const char* controle;             // the name whose check is followed by the swap
+    std::vector<const char*> refus;   // one of these on standard error
+};
+
+void PrintTo(const CasChargement& cas, std::ostream* os) { *os << cas.nom; }
+
+class EchangeAuChargement : public Fenetre, public ::testing::WithParamInterface<CasChargement> {};
+
+// The customer's run loads the catalogue; between the check of a name on the path and its
+// open, another user's link to root's folder (or a FIFO) takes that name's place. The load
+// refuses it with a line and reads nothing through the link.
+TEST_P(EchangeAuChargement, RienNEstLuParLeLien) {
+    const CasChargement& cas = GetParam();
+    preparer_boutique(0777);
+    ecrire(racine("articles.txt"), "\t 999\t  1.00\t 1.00\t 1.00\n");
+    ecrire(racine("client.txt"), CLIENTS);
+    ecrire(racine("mdp.txt"), "mdp 0");
+    for (const char* nom : {"articles.txt", "client.txt", "mdp.txt"})
+        ::chmod(racine(nom).c_str(), 0644);
+    const std::string chez_root = "<" + fs::canonical(racine()).string();
+    ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + "2\n");
+    const auto controle = appel_sur("newfstatat", cas.controle);
+    const auto ouverture = appel_sur("openat", cas.controle);
+
+    // A first run finds which check of the name comes right before its first open.
+    std::size_t rang = 0;
+    {
+        Traceur sonde(bac_.chemin(), COMPTE_BOUTIQUE,
+                      {"-P", cas.controle, "-e", "trace=newfstatat,openat"}, bac_ / "entree");
+        ASSERT_TRUE(sonde.terminer().termine);
+        for (const std::string& ligne : sonde.lignes()) {
+            if (ouverture(ligne))
+                break;
+            rang += controle(ligne) ? 1 : 0;
+        }
+        ASSERT_GT(rang, 0u) << "no check before the open";
+    }
+    Traceur traceur(bac_.chemin(), COMPTE_BOUTIQUE,
+                    {"-P", cas.controle, "-e", "trace=newfstatat,openat", "-e",
+                     "inject=newfstatat:delay_exit=300000"},
+                    bac_ / "entree");
+    std::size_t ligne = 0;
+    for (std::size_t vus = 0; vus < rang; ++vus, ++ligne) {
+        auto trouvee = traceur.attendre(ligne, controle);
+        ASSERT_TRUE(trouvee) << traceur.course().ecrans();
+        ligne = *trouvee;
+    }
+    switch (cas.echange) {
+    case Echange::DossierEnLien: {
+        const fs::path lien = bac_ / "lien";
+        ASSERT_EQ(::symlink(racine().c_str(), lien.c_str()), 0);
+        ASSERT_EQ(::lchown(lien.c_str(), ATTAQUANT, ATTAQUANT), 0);
+        ASSERT_EQ(::renameat2(AT_FDCWD, lien.c_str(), AT_FDCWD, donnee().c_str(),
+                              RENAME_EXCHANGE),
+                  0)
+            << std::strerror(errno);
+        break;
+    }
+    case Echange::FichierEnLien:
+        ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL,
+                              [&] { return poser_lien(racine("articles.txt"), donnee("articles.txt")); }),
+                  0);
+        break;
+    case Echange::FichierEnFifo:
+        ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] { return poser_fifo(donnee("articles.txt")); }), 0);
+        break;
+    }
+    Fin fin = traceur.terminer();
+
+    ASSERT_TRUE(fin.termine) << "the run hung\n" << fin.ecrans;
+    bool refuse = false;
+    for (const char* texte : cas.refus)
+        refuse = refuse || fin.erreur.find(texte) != std::string::npos;
+    EXPECT_TRUE(refuse) << fin.ecrans;
+    EXPECT_EQ(fin.sortie.find("999"), std::string::npos) << "root's catalogue was shown";
+    for (const std::string& l : traceur.lignes())
+        EXPECT_EQ(l.find(chez_root), std::string::npos) << "opened through the link: " << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , EchangeAuChargement,
+    ::testing::Values(
+        CasChargement{"DossierEnLien", Echange::DossierEnLien, "donnee",
+                      {"fopen: ", "Lien symbolique refusé"}},
+        CasChargement{"FichierEnLien", Echange::FichierEnLien, "articles.txt",
+                      {"fopen: ", "Lien symbolique refusé"}},
+        CasChargement{"FichierEnFifo", Echange::FichierEnFifo, "articles.txt",
+                      {"donnee/articles.txt n'est pas un fichier ordinaire"}}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
+}  // namespace
+}  // namespace boutique::securite
