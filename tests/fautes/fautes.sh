@@ -95,8 +95,10 @@ chmod 755 "$DOSSIER"
 TRAVAIL=$DOSSIER/travail
 mkdir -p "$TRAVAIL/donnee" "$DOSSIER/origine"
 printf 'abc 0' >"$TRAVAIL/donnee/mdp.txt"
-printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n' >"$TRAVAIL/donnee/articles.txt"
-printf '7 1.50 0\n8 0.00 1\n' >"$TRAVAIL/donnee/client.txt"
+# Each data file ends with one line feed more than a save writes, so that every save
+# has something to write: a save that succeeded leaves the file without it.
+printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n\n' >"$TRAVAIL/donnee/articles.txt"
+printf '7 1.50 0\n8 0.00 1\n\n' >"$TRAVAIL/donnee/client.txt"
 
 if [ "$INTERFACE" = resp ]; then
     AVANT=$'1\nabc\n'
@@ -161,7 +163,7 @@ repertoire:*)
     OCCURRENCE=${OCCURRENCE:-1}
     if [ "$OCCURRENCE" -gt 1 ]; then
         awk 'BEGIN { for (i = 1; i <= 100; i++)
-            printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38 }' >"$TRAVAIL/donnee/articles.txt"
+            printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38; printf "\n" }' >"$TRAVAIL/donnee/articles.txt"
     fi
     if [ "$APPEL" = linkat ] && [ "$NUMERO" = EPERM ]; then
         # Bits the umask would take away: a copied backup must keep them all the same.
@@ -210,7 +212,8 @@ absent)
     # A first traced run finds which call of that name belongs to the save of the file;
     # the second run fails exactly that one.
     F=$(fichier_de "$CLE")
-    # Every step of a save names its files relative to the folder's descriptor.
+    # Every step of a save names its files relative to a folder's descriptor: the new file
+    # and the backup's new link are made in a private folder "F.tmp-...".
     APPEL_SYSTEME=${APPEL%_bak}
     STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat)
     cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
@@ -222,15 +225,19 @@ absent)
             sub(/^[0-9]+ +/, "")
             nom = $0; sub(/\(.*/, "", nom)
             if (nom == systeme) ++compte
-            if (nom == "openat" && index($0, "\"" f ".tmp-") && !ouvert) {
+            if (nom == "openat" && index($0, "\"" f ".tmp-") && prive == "") {
+                prive = $0; sub(/.*= /, "", prive)
+                next
+            }
+            if (nom == "openat" && prive != "" && index($0, "openat(" prive ", \"nouveau\"") == 1 && !ouvert) {
                 ouvert = 1; fd = $0; sub(/.*= /, "", fd)
                 if (appel == "openat") { print compte; exit }
                 next
             }
             if (!ouvert || nom != systeme) next
             if (appel == "linkat" && index($0, ", \"" f "\", ")) { print compte; exit }
-            if (appel == "renameat" && index($0, ", \"" f ".tmp-")) { print compte; exit }
-            if (appel == "renameat_bak" && index($0, ", \"" f ".bak.tmp-")) { print compte; exit }
+            if (appel == "renameat" && index($0, "\"nouveau\", ") && index($0, ", \"" f "\")")) { print compte; exit }
+            if (appel == "renameat_bak" && index($0, "\"ancien\", ") && index($0, ", \"" f ".bak\")")) { print compte; exit }
             if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
@@ -273,8 +280,8 @@ fi
 if [ "$PANNE" = absent ]; then
     [ ! -e "$TRAVAIL/donnee" ] || echouer "donnee/ was created again"
 else
-    # Every file as it was; a save that succeeded wrote the same canonical bytes and kept
-    # the old version as .bak, which is the one extra file allowed.
+    # Every file as it was; a save that succeeded wrote it without its last line feed and
+    # kept the old version as .bak, which is the one extra file allowed.
     sauve() {  # true when the save of data file $1 is expected to replace it
         [ "$INTERFACE" = client ] && [ "$1" = articles.txt ] && return 1
         [ "$1" = articles.txt ] && [[ $ECHECS == *a* ]] && return 1
@@ -290,6 +297,8 @@ else
                 echouer "$nom has not the old file's mode and owner"
         elif [ -d "$chemin" ]; then
             diff -r "$chemin" "$TRAVAIL/donnee/$nom" >/dev/null || echouer "$nom changed"
+        elif [[ $nom != *.bak ]] && [ "$nom" != mdp.txt ] && sauve "$nom"; then
+            head -c -1 "$chemin" | cmp -s - "$TRAVAIL/donnee/$nom" || echouer "$nom is not what its save writes"
         else
             cmp -s "$chemin" "$TRAVAIL/donnee/$nom" || echouer "$nom changed"
         fi

@@ -29,7 +29,7 @@ DESTDIR="$tmp/paquet" "$cmake_bin" --install "$construction" --prefix /opt/bouti
 verifier_arbre "$tmp/paquet/opt/boutique"
 
 # A copy keeps the password file's mode; the manager lists the customers and quits,
-# which rewrites both data files beside their backups.
+# which changes no record: neither data file is rewritten.
 mkdir "$tmp/magasin"
 cp -r "$tmp/prefixe/share/boutique/exemple/donnee" "$tmp/magasin/"
 [ "$(stat -c %a "$tmp/magasin/donnee/mdp.txt")" = 600 ] || echouer "copie de mdp.txt lisible par tous"
@@ -51,6 +51,6 @@ for f in articles.txt client.txt; do
   cmp -s "donnee/$f" "$tmp/prefixe/share/boutique/exemple/donnee/$f" \
     || echouer "$f changé par une simple consultation"
 done
-[ -f donnee/articles.txt.bak ] && [ -f donnee/client.txt.bak ] || echouer "sauvegardes .bak absentes"
+[ ! -e donnee/articles.txt.bak ] && [ ! -e donnee/client.txt.bak ] || echouer "sauvegardes .bak écrites par une simple consultation"
 [ "$(stat -c %a donnee/mdp.txt)" = 600 ] || echouer "mdp.txt a changé de droits"
 echo "installation vérifiée"

@@ -14,8 +14,10 @@ travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-ordre.XXXXXX")
 trap 'rm -rf "$travail"' EXIT
 mkdir "$travail/donnee"
 printf 'erxwltxh 3' >"$travail/donnee/mdp.txt"
-printf '\t 1007\t  4.60\t 5.50\t 12.45\n' >"$travail/donnee/articles.txt"
-printf '101 12.50 0\n' >"$travail/donnee/client.txt"
+# Not in the layout a save writes, so that even a session that changes no record
+# rewrites both files.
+printf '\t 1007\t  4.6\t 5.50\t 12.45\n' >"$travail/donnee/articles.txt"
+printf '101 12.5 0\n' >"$travail/donnee/client.txt"
 case "$CAS" in
 client) entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt" ;;
 responsable) entree=$'1\nboutique\n12\n'; fichiers="articles.txt client.txt" ;;

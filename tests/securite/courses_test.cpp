@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -165,6 +166,92 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
                 << e.path() << " root's, mode 0666";
         }
 }
+
+struct CasTemporaire {
+    const char* nom;
+    const char* fichier;    // the file saved
+    std::string entree;     // the whole session, root at the keyboard
+    const char* echec;      // on standard error when the save fails
+    std::string attendu;    // the file after the save, when done
+    std::string sien;       // what the cashier would have in its place
+};
+
+void PrintTo(const CasTemporaire& cas, std::ostream* os) { *os << cas.nom; }
+
+class TemporaireEchange : public Securite, public ::testing::WithParamInterface<CasTemporaire> {};
+
+// A cashier of the staff group watches donnee/ and, as soon as the save makes its
+// temporary, renames a file of its own over that name; when the name is a folder, it
+// moves that folder aside and puts one of its own there, holding its file under the name
+// a save gives the new content. The save must never put the cashier's file in place: it
+// is done with its own bytes, or it says it failed and the file is as it was.
+TEST_P(TemporaireEchange, LeFichierDuCaissierNEstJamaisMisEnPlace) {
+    const CasTemporaire& cas = GetParam();
+    preparer_boutique(02770, PERSONNEL);
+    if (std::string_view(cas.fichier) == "client.txt") {
+        ecrire(donnee("client.txt"), fichier_long());
+        attribuer(donnee("client.txt"), BOUTIQUE, PERSONNEL, 0660);
+    }
+    const std::string avant = lire(donnee(cas.fichier));
+    const fs::path dossier = donnee(), sien = donnee(".sien");
+    const std::string prefixe = std::string(cas.fichier) + ".tmp-";
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier, [&] { return creer_fichier(sien, cas.sien, 0666); }), 0);
+
+    Processus guetteur(caissier, [&](int pret) {
+        int in = ::inotify_init1(IN_CLOEXEC);
+        if (in < 0 || ::inotify_add_watch(in, dossier.c_str(), IN_CREATE) < 0)
+            return 10;
+        [[maybe_unused]] auto n = ::write(pret, "x", 1);
+        return guetter(in, 5000, 11, [&](const inotify_event& e) {
+            if (e.len == 0 || !std::string_view(e.name).starts_with(prefixe))
+                return -1;
+            const fs::path nom = dossier / e.name;
+            if (::rename(sien.c_str(), nom.c_str()) == 0)
+                return 0;
+            // Open to all, so that the save could take the file out of it.
+            if (::rename(nom.c_str(), (dossier / ".ecarte").c_str()) != 0 ||
+                ::mkdir(nom.c_str(), 0777) != 0 || ::chmod(nom.c_str(), 0777) != 0)
+                return 1;
+            return ::rename(sien.c_str(), (nom / "nouveau").c_str()) == 0 ? 2 : 3;
+        });
+    });
+    ASSERT_TRUE(guetteur.attendre_pret());
+    Fin fin = lancer(cas.entree, ROOT);
+    const int guet = guetteur.fin();
+    EXPECT_TRUE(guet >= 0 && guet <= 3) << "the cashier saw no temporary (" << guet << ")\n"
+                                        << fin.ecrans;
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    const std::string apres = lire(donnee(cas.fichier));
+    EXPECT_NE(apres, cas.sien) << "the cashier's file was put in place\n" << fin.ecrans;
+    const bool echec = fin.erreur.find(cas.echec) != std::string::npos;
+    EXPECT_TRUE(apres == (echec ? avant : cas.attendu))
+        << (echec ? "failed, yet the file changed: " : "done, yet the file is not the save's: ")
+        << apres.substr(0, 40) << "\n" << fin.ecrans;
+    struct stat info {};
+    ASSERT_EQ(::lstat(donnee(cas.fichier).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, BOUTIQUE);
+}
+
+// 101's pot after one article 1007 (12.45, 10 % credited): 1.00 + 1.245 in single
+// precision, just below the half.
+std::string clients_apres_achat() {
+    std::string texte = fichier_long();
+    return "101 2.24 0" + texte.substr(texte.find('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TemporaireEchange,
+    ::testing::Values(
+        CasTemporaire{"Clients", "client.txt",
+                      std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE) +
+                          std::string(CLIENT_QUITTE),
+                      "fopen", clients_apres_achat(), "999 0.00 0\n"},
+        // "nouveau" shifted by 3.
+        CasTemporaire{"MotDePasse", "mdp.txt",
+                      std::string(RESPONSABLE_AU_MENU) + "11\n0\nnouveau\nnouveau\n3\n12\n",
+                      "Erreur lors de l'ouverture du fichier.", "qrxyhdx 3", "pirate 0"}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
 }  // namespace boutique::securite

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "11\n0\nNeuf\nNeuf\n2\n12\n", "Mot de passe modifié"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
-// Root saving its own files: set-user-ID, set-group-ID and sticky bits are not put back.
+// Root saving its own files: set-user-ID, set-group-ID, sticky and execute bits are not
+// put back, even by a session that changed no record.
 TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {
     fs::create_directory(donnee());
     ::chmod(donnee().c_str(), 0755);
@@ -114,7 +115,7 @@ TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {
     for (const char* nom : {"articles.txt", "client.txt"}) {
         struct stat info {};
         ASSERT_EQ(::stat(donnee(nom).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0754u)
+        EXPECT_EQ(info.st_mode & 07777, 0644u)
             << nom << " mode " << std::oct << (info.st_mode & 07777);
     }
 }

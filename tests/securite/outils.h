@@ -167,6 +167,8 @@ inline constexpr std::string_view RESPONSABLE_AU_MENU = "1\nmdp\n";
 inline constexpr std::string_view RESPONSABLE_QUITTE = "12\n";
 inline constexpr std::string_view CLIENT_AU_MENU = "2\n101\n0\n100\n50\n";
 inline constexpr std::string_view CLIENT_QUITTE = "9\n";
+// One article in the cart: the customer's pot, and so client.txt, changes at the checkout.
+inline constexpr std::string_view CLIENT_ACHETE = "3\n1007\n1\n";
 inline constexpr std::string_view MENU = "Vous choisissez: ";
 inline constexpr std::string_view FIN = "Au revoir !\n";
 inline constexpr std::string_view SUCCES_ARTICLES = "Sauvegarde des articles effectuée.";

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Securite, AttenteDuVerrouAnnoncee) {
     preparer_boutique(0770);
     Course course({bac_.chemin(), ROOT, {}, {}});
-    course.taper(CLIENT_AU_MENU);
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE));
     ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
     const int dossier = ::open(donnee().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dossier, 0);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Securite, TemporairesPlantesDAvance) {
     preparer_boutique(0777);
     Course course({bac_.chemin(), ROOT, {}, {}});
-    course.taper(CLIENT_AU_MENU);
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE));
     ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
     const pid_t pid = course.pid();
     const fs::path dossier = donnee();
@@ -250,8 +250,8 @@ TEST_F(Securite, TemporairesPlantesDAvance) {
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.erreur.find("fopen"), std::string::npos) << fin.ecrans;
-    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
-    EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS) << "the file was not replaced";
+    EXPECT_NE(lire(donnee("client.txt")), CLIENTS) << "the file was not replaced";
+    EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS);
 }
 
 // The step that keeps the backup fails (strace): the previous backup is still there.
@@ -263,7 +263,8 @@ TEST_P(EtapeDeSauvegarde, AncienneSauvegardeGardee) {
     preparer_boutique(0770);
     ecrire(donnee("client.txt.bak"), "ancienne copie\n");
     attribuer(donnee("client.txt.bak"), BOUTIQUE, BOUTIQUE, 0660);
-    ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + std::string(CLIENT_QUITTE));
+    ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE) +
+                                std::string(CLIENT_QUITTE));
     const std::string appels = GetParam();
     Fin fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "trace",
                           {"-e", "trace=" + appels, "-e",

@@ -88,11 +88,11 @@ TEST_P(Proprietaire, FichierRemplaceGardeProprietaireGroupeEtDroits) {
     struct stat info = etat_de("donnee/client.txt");
     EXPECT_EQ(info.st_uid, cas.uid);
     EXPECT_EQ(info.st_gid, cas.gid);
-    EXPECT_EQ(info.st_mode & 07777, cas.mode & 0777);
+    EXPECT_EQ(info.st_mode & 07777, cas.mode & 0666);
     EXPECT_EQ(lire("donnee/client.txt.bak"), ANCIEN);
 }
 
-// A data file is never a program: set-id and sticky bits are not carried over.
+// A data file is never a program: set-id, sticky and execute bits are not carried over.
 INSTANTIATE_TEST_SUITE_P(Cas, Proprietaire,
                          ::testing::Values(CasProprietaire{"autre_utilisateur", PERSONNE,
                                                            PERSONNE, 0640},
@@ -209,9 +209,13 @@ TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
             presents.push_back(n);
     EXPECT_EQ(presents, attendus);
 
-    // A second save goes through the same way and the load reads the target.
+    // A second save of the same rows finds the target holding them and leaves it be; the
+    // load reads the target.
     ASSERT_EQ(sauver(), 0);
-    EXPECT_EQ(lire(cas.fichier + ".bak"), NOUVEAU);
+    EXPECT_EQ(fs::exists(cas.fichier + ".bak"), cas.existe);
+    if (cas.existe) {
+        EXPECT_EQ(lire(cas.fichier + ".bak"), ANCIEN);
+    }
     TableClients c{};
     EXPECT_EQ(charger_clients(c.num_client, c.cagnotte, c.etat, CAPACITE), 1);
     EXPECT_EQ(c.cagnotte[0], 2.5f);
@@ -368,10 +372,17 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
         ecrire("donnee/" + n, "partiel");
     for (const std::string& n : gardes)
         ecrire("donnee/" + n, "autre");
-    // Right names but nothing a save could have left: a folder and a symbolic link.
+    // A private folder of a dead save, with what a save puts there, goes; right names but
+    // nothing a save could have left stay: a folder holding something else, a link.
+    const std::string prive = "client.txt.tmp-" + mort + "-" + std::string(16, 'a');
+    fs::create_directory("donnee/" + prive);
+    ::chmod(("donnee/" + prive).c_str(), 0700);
+    ecrire("donnee/" + prive + "/" + NOM_NOUVEAU, "partiel");
+    ecrire("donnee/" + prive + "/" + NOM_ANCIEN, "ancien");
     const std::string dossier = "client.txt.tmp-" + mort + "-1";
     const std::string lien = "client.txt.tmp-" + mort + "-2";
     fs::create_directory("donnee/" + dossier);
+    ecrire("donnee/" + dossier + "/autre", "garde");
     fs::create_symlink("client.txt", "donnee/" + lien);
     ecrire("donnee/client.txt", ANCIEN);
 
@@ -387,6 +398,7 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
     EXPECT_EQ(noms("donnee"), gardes);
     EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
     EXPECT_EQ(lire("donnee/client.txt.tmp-" + moi + "-0"), "autre");
+    EXPECT_EQ(lire("donnee/" + dossier + "/autre"), "garde");
 }
 
 TEST_F(EcritureSureTest, NombreuxFichiersTousParcourus) {

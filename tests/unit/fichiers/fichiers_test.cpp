@@ -23,6 +23,7 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/fichiers/chargement.h"
+#include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/responsable/responsable.h"
 #include "support/donnees.h"
 
@@ -295,7 +296,12 @@ TEST_P(ResteDuFichier, SurvitADeuxSauvegardes) {
         ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(sauver(c), 0);
         EXPECT_EQ(lire("donnee/client.txt"), cas.apres) << "save " << tour + 1;
-        EXPECT_EQ(lire("donnee/client.txt.bak"), tour == 0 ? cas.contenu : cas.apres);
+        // The second save writes what the file holds: nothing is done, the backup stays.
+        if (cas.contenu == cas.apres) {
+            EXPECT_FALSE(fs::exists("donnee/client.txt.bak")) << "save " << tour + 1;
+        } else {
+            EXPECT_EQ(lire("donnee/client.txt.bak"), cas.contenu) << "save " << tour + 1;
+        }
     }
 }
 
@@ -401,6 +407,99 @@ TEST_F(Fichiers, LaSauvegardeAttendLeVerrouDuDossier) {
     EXPECT_EQ(lire("donnee/client.txt"), "1 1.00 0\n2 0.00 1\n");
 }
 #endif
+
+}  // namespace
+}  // namespace boutique
+
+namespace boutique {
+namespace {
+
+// One replacement of donnee/f holding ancien by nouveau: written in one piece or in
+// pieces of morceau bytes, which may end anywhere within the buffer.
+struct CasIdentique {
+    const char* nom;
+    std::string ancien;
+    std::string nouveau;
+    bool ecrit;  // whether the file is replaced
+    std::size_t morceau = 0;  // 0: all at once
+};
+
+void PrintTo(const CasIdentique& cas, std::ostream* os) { *os << cas.nom; }
+
+class EcritureIdentique : public essai::AvecDossierDonnee,
+                          public ::testing::WithParamInterface<CasIdentique> {};
+
+// Content equal to the file's writes nothing (no temporary, no backup, the file's time
+// kept); any difference, wherever it falls, writes exactly the new content.
+TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
+    const CasIdentique& cas = GetParam();
+    ecrire("donnee/f", cas.ancien);
+    const auto passe = fs::last_write_time("donnee/f") - std::chrono::hours(1);
+    fs::last_write_time("donnee/f", passe);
+    {
+        FichierLu lu("donnee/f");
+        ASSERT_TRUE(lu.ouvert());
+        EcritureSure fichier(lu.lieu(), &lu.fichier(), Protection::Partagee);
+        std::string_view reste = cas.nouveau;
+        while (!reste.empty()) {
+            std::size_t n = cas.morceau == 0 ? reste.size() : std::min(cas.morceau, reste.size());
+            ASSERT_TRUE(fichier.ecrire(reste.substr(0, n)));
+            reste.remove_prefix(n);
+        }
+        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+    }
+    EXPECT_TRUE(lire("donnee/f") == cas.nouveau) << "size " << lire("donnee/f").size();
+    EXPECT_EQ(fs::last_write_time("donnee/f") == passe, !cas.ecrit);
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator("donnee"))
+        noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    const std::vector<std::string> attendus =
+        cas.ecrit ? std::vector<std::string>{"f", "f.bak"} : std::vector<std::string>{"f"};
+    EXPECT_EQ(noms, attendus);
+    if (cas.ecrit) {
+        EXPECT_TRUE(lire("donnee/f.bak") == cas.ancien);
+    }
+}
+
+// Longer than the writer's buffer (8 KiB), so that equal bytes are passed on before the
+// first difference.
+std::string long_texte(std::size_t taille, std::size_t change = std::string::npos) {
+    std::string texte;
+    for (std::size_t i = 0; i < taille; ++i)
+        texte += static_cast<char>('a' + i % 23);
+    if (change < taille)
+        texte[change] = '#';
+    return texte;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EcritureIdentique,
+    ::testing::Values(
+        CasIdentique{"court_identique", "1 2.50 0\n", "1 2.50 0\n", false},
+        CasIdentique{"vide_identique", "", "", false},
+        CasIdentique{"long_identique", long_texte(30000), long_texte(30000), false, 1000},
+        CasIdentique{"long_identique_d_un_coup", long_texte(30000), long_texte(30000), false},
+        CasIdentique{"difference_au_premier_octet", "1 2.50 0\n", "2 2.50 0\n", true},
+        CasIdentique{"difference_apres_le_tampon", long_texte(30000), long_texte(30000, 20000),
+                     true, 777},
+        CasIdentique{"dernier_octet", long_texte(30000), long_texte(30000, 29999), true, 4096},
+        CasIdentique{"plus_court", long_texte(30000), long_texte(20000), true, 1000},
+        CasIdentique{"vide_de_plus_court", "1 2.50 0\n", "", true},
+        CasIdentique{"plus_long", long_texte(20000), long_texte(20000) + "x", true, 1000}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
+// A file that is not there is made, even with no content at all.
+TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
+    FichierLu lu("donnee/f", true);
+    ASSERT_FALSE(lu.ouvert());
+    {
+        EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);
+        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+    }
+    EXPECT_TRUE(fs::exists("donnee/f"));
+    EXPECT_EQ(lire("donnee/f"), "");
+}
 
 }  // namespace
 }  // namespace boutique

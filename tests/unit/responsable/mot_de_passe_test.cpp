@@ -62,13 +62,14 @@ TEST_F(FichierMdp, EnregistreLeMotDecaleSansFinDeLigneEnModeProprietaire) {
 
 // POSIX modes only: on Windows the system's replace keeps the file's security itself.
 #ifndef _WIN32
-TEST_F(FichierMdp, RemplacementGardeLesDroitsDuFichier) {
+// Whatever the old file allowed, the new one is its owner's alone.
+TEST_F(FichierMdp, RemplacementEnModeProprietaireQuelsQueSoientLesDroits) {
     ecrire("ancien 1");
-    ::chmod(MDP, 0640);
+    ::chmod(MDP, 0664);
     std::string mot = "Zut99";
     EXPECT_EQ(enregistrerMotDePasse(mot, 0), 0);
     EXPECT_EQ(lire(), "Zut99 0");
-    EXPECT_EQ(droits(), 0640);
+    EXPECT_EQ(droits(), 0600);
 }
 #endif
 

@@ -7,13 +7,75 @@
 
 namespace boutique {
 
+EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace,
+                           Protection protection)
+    : lieu_(lieu), remplace_(remplace), protection_(protection) {
+    // A missing file is written, whatever the content (even none).
+    if (remplace_ == nullptr)
+        commencer();
+}
+
 bool EcritureSure::echouer(int numero) {
     if (erreur_ == 0)
         erreur_ = numero != 0 ? numero : EIO;
     return false;
 }
 
+// Whether the file read holds these bytes at identiques_. Read through the descriptor the
+// re-read opened: no name is looked up again.
+bool EcritureSure::identique(const char* octets, std::size_t taille) const {
+    char lu[sizeof tampon_];
+    for (std::size_t fait = 0; fait < taille;) {
+        long n = lire_bloc(remplace_->fichier.fd(), lu, taille - fait,
+                           identiques_ + static_cast<std::int64_t>(fait));
+        if (n <= 0 || std::memcmp(lu, octets + fait, static_cast<std::size_t>(n)) != 0)
+            return false;
+        fait += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// And nothing more: the file ends where the content written does.
+bool EcritureSure::identique_jusqu_au_bout() const {
+    char octet = 0;
+    return lire_bloc(remplace_->fichier.fd(), &octet, 1, identiques_) == 0;
+}
+
+// Makes the temporary, then gives it the bytes passed on so far, which are the file's.
+bool EcritureSure::commencer() {
+    if (!preparer())
+        return false;
+    prepare_ = true;
+    char bloc[sizeof tampon_];
+    for (std::int64_t position = 0; position < identiques_;) {
+        std::int64_t voulu = identiques_ - position;
+        long n = lire_bloc(remplace_->fichier.fd(), bloc,
+                           voulu < static_cast<std::int64_t>(sizeof bloc)
+                               ? static_cast<std::size_t>(voulu)
+                               : sizeof bloc,
+                           position);
+        if (n <= 0)
+            return echouer(n < 0 ? errno : EIO);
+        if (int numero = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
+            numero != 0)
+            return echouer(numero);
+        position += n;
+    }
+    return true;
+}
+
 bool EcritureSure::vider_tampon() {
+    if (!prepare_) {
+        if (erreur_ != 0)
+            return false;
+        if (identique(tampon_, rempli_)) {
+            identiques_ += static_cast<std::int64_t>(rempli_);
+            rempli_ = 0;
+            return true;
+        }
+        if (!commencer())
+            return false;
+    }
     if (int numero = ecrire_bloc(fichier_.fd(), tampon_, rempli_); numero != 0)
         return echouer(numero);
     rempli_ = 0;
@@ -33,6 +95,19 @@ bool EcritureSure::ecrire(std::string_view octets) {
         octets.remove_prefix(n);
     }
     return true;
+}
+
+Validation EcritureSure::valider(Sauvegarde sauvegarde) {
+    if (erreur_ != 0 || !vider_tampon())
+        return Validation::Echouee;
+    if (!prepare_) {
+        // Rewriting the same bytes would only cost the backup its older version.
+        if (identique_jusqu_au_bout() && attributs_conformes())
+            return Validation::Faite;
+        if (!commencer())
+            return Validation::Echouee;
+    }
+    return mettre_en_place(sauvegarde);
 }
 
 bool EcritureSure::ecrire_format(const char* format, ...) {

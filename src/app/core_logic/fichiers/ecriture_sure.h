@@ -1,7 +1,7 @@
 // Replaces a data file without ever leaving it partial or missing, and without letting
 // anyone who can write into its folder redirect the replacement: the new content goes to
-// a temporary file of an unforeseeable name beside it, and only a complete, flushed file
-// is renamed over the very file that was read.
+// a temporary file no one else can reach, and only a complete, flushed file is renamed
+// over the very file that was read. Content equal to the file's is not written at all.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +29,12 @@ enum class Validation : std::uint8_t {
 class EcritureSure {
 public:
     // Prepares the replacement of the file named in lieu. remplace is that file as opened
-    // for the re-read (its owner, group and permission bits pass to the new one, without
-    // the set-id and sticky bits), or null when there is none yet. Refuses a file the
-    // program may not write. Temporaries of earlier saves whose process is gone are
-    // removed first. lieu and remplace must outlive this object.
+    // for the re-read (its owner, group, access ACL and permission bits pass to the new
+    // one, without the set-id, sticky and execute bits), or null when there is none yet.
+    // While the bytes written are the ones remplace holds, nothing is made; the temporary
+    // is made at the first byte that differs (at once when there is no file). Making it
+    // refuses a file the program may not write, and removes first what earlier saves
+    // whose process is gone left. lieu and remplace must outlive this object.
     EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace, Protection protection);
     // Removes the temporary file unless the replacement was made.
     ~EcritureSure();
@@ -42,9 +44,11 @@ public:
     bool ecrire(std::string_view octets);
     [[gnu::format(printf, 2, 3)]] bool ecrire_format(const char* format, ...);
 
-    // Flushes and syncs the new file; checks that the name still holds the file read;
-    // keeps that file as "<file>.bak" when asked (the old ".bak" stays until the new one
-    // takes its place); renames the new file over it and syncs the folder.
+    // When the content written is exactly the file's, and its bits already those a new
+    // file would get, leaves everything as it is: done. Otherwise flushes and syncs the
+    // new file; checks that the name still holds the file read; keeps that file as
+    // "<file>.bak" when asked (the old ".bak" stays until the new one takes its place);
+    // renames the new file over it and syncs the folder.
     Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
 
     // errno of the first failure (0 while all went well).
@@ -53,13 +57,26 @@ public:
 private:
     bool vider_tampon();
     bool echouer(int numero);
-    bool adopter_attributs();
+    bool identique(const char* octets, std::size_t taille) const;
+    bool identique_jusqu_au_bout() const;
+    bool commencer();
+    // Per platform: makes the temporary; puts it in place; tells whether the file read
+    // already has the attributes the replacement would give it.
+    bool preparer();
+    Validation mettre_en_place(Sauvegarde sauvegarde);
+    bool attributs_conformes() const;
     Validation garder_ancien();
 
     const Emplacement& lieu_;
     const FichierOuvert* remplace_;
+    Protection protection_;
+    // The temporary's name in the file's folder, or (POSIX) that of the private folder
+    // that holds it, open as prive_.
     char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
+    Descripteur prive_;
     Descripteur fichier_;  // the temporary file
+    bool prepare_ = false;
+    std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     int erreur_ = 0;
     bool valide_ = false;
     char tampon_[8192];
@@ -67,8 +84,8 @@ private:
 };
 
 // Makes "<file>.bak" a copy of the file read, for a file system without hard links: a
-// new file with that file's owner, group and bits, renamed over the old backup only once
-// complete. Returns 0 or an errno. POSIX only: on Windows the replace itself keeps the
+// new file with that file's owner, group, ACL and bits, made in a private folder and
+// renamed over the old backup only once complete. Returns 0 or an errno. POSIX only: on Windows the replace itself keeps the
 // backup, and nothing calls this.
 int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace);
 

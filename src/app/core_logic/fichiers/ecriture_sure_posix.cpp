@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "core_logic/fichiers/temporaires.h"
@@ -12,30 +13,66 @@ namespace boutique {
 
 namespace {
 
-// Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns its descriptor, or -1 with numero set.
-int creer_temporaire(const Emplacement& lieu, std::string_view fichier, mode_t mode,
-                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& numero) {
+constexpr const char* ACL_ACCES = "system.posix_acl_access";
+// The largest extended attribute the kernel stores.
+constexpr std::size_t TAILLE_ACL_MAX = 65536;
+
+// Makes a folder of an unforeseeable name in lieu's folder, never over anything already
+// there, and opens it. It must then be this user's, closed to everyone else: a folder
+// put in its place between the two steps is not used. Returns 0 or an errno.
+int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
+                        Descripteur& prive) {
+    int numero = EEXIST;
     for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
-        if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible())) {
+        if (!nommer_temporaire(nom, lieu.nom, processus_courant(), nombre_imprevisible())) {
             numero = ENAMETOOLONG;
             break;
         }
-        int fd = ::openat(lieu.dossier.fd(), nom,
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return fd;
-        numero = errno;
-        if (numero != EEXIST)
-            break;
+        if (::mkdirat(lieu.dossier.fd(), nom, 0700) != 0) {
+            numero = errno;
+            if (numero != EEXIST)
+                break;
+            continue;
+        }
+        prive.reprendre(
+            ::openat(lieu.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
+            (info.st_mode & 077) == 0)
+            return 0;
+        prive.fermer();
+        numero = EEXIST;
     }
     nom[0] = '\0';
-    return -1;
+    return numero;
 }
 
-// The owner, group and permission bits of the file read, less the set-id and sticky bits.
+// No access ACL on fd: drops what the folder's default ACL gave a new file.
+int retirer_acl(int fd) {
+    return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+}
+
+// The access ACL of the file read, or none. A file system without ACLs has none to keep.
+int copier_acl(int source, int cible) {
+    char acl[TAILLE_ACL_MAX];
+    ssize_t n = ::fgetxattr(source, ACL_ACCES, acl, sizeof acl);
+    if (n < 0)
+        return errno == ENODATA || errno == ENOTSUP ? retirer_acl(cible) : errno;
+    if (::fsetxattr(cible, ACL_ACCES, acl, static_cast<std::size_t>(n), 0) != 0 &&
+        errno != ENOTSUP)
+        return errno;
+    return 0;
+}
+
+// The bits a replacement gets: the file read's, never executable nor set-id; the
+// password file is its owner's alone whatever it was.
+mode_t bits_voulus(mode_t ancien, Protection protection) {
+    return protection == Protection::Privee ? 0600 : (ancien & 0666);
+}
+
+// The owner, group, access ACL and permission bits of the file read (see bits_voulus).
 // Only root may give a file away; a user may still pass it to one of its groups.
-int adopter(int fd, const FichierOuvert& modele) {
+int adopter(int fd, const FichierOuvert& modele, Protection protection) {
     struct stat ancien {};
     struct stat nouveau {};
     if (::fstat(modele.fichier.fd(), &ancien) != 0 || ::fstat(fd, &nouveau) != 0)
@@ -47,13 +84,19 @@ int adopter(int fd, const FichierOuvert& modele) {
             }
         }
     }
-    return ::fchmod(fd, ancien.st_mode & 0777) == 0 ? 0 : errno;
+    // The ACL first: setting it sets the group bits, which the chmod then narrows.
+    // The password file grants no one else anything, whatever the old one did.
+    int numero = protection == Protection::Privee ? retirer_acl(fd)
+                                                   : copier_acl(modele.fichier.fd(), fd);
+    if (numero != 0)
+        return numero;
+    return ::fchmod(fd, bits_voulus(ancien.st_mode, protection)) == 0 ? 0 : errno;
 }
 
-// Whether the name still holds the file read (or still nothing, when none was).
-bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuvert* lu) {
+// Whether nom in dossier holds the file read (or nothing, when none was).
+bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     struct stat info {};
-    if (::fstatat(lieu.dossier.fd(), nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && lu == nullptr;
     return lu != nullptr && S_ISREG(info.st_mode) &&
            Identite{static_cast<std::uint64_t>(info.st_dev),
@@ -66,103 +109,13 @@ bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1
     return n >= 0 && static_cast<std::size_t>(n) < sizeof nom;
 }
 
-}  // namespace
-
-EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace,
-                           Protection protection)
-    : lieu_(lieu), remplace_(remplace) {
-    // Renaming over a file would bypass its own write protection.
-    if (remplace_ != nullptr &&
-        ::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-        echouer(errno);
-        return;
-    }
-    supprimer_temporaires_abandonnes(lieu_);
-    const mode_t mode = remplace_ != nullptr              ? 0600
-                        : protection == Protection::Privee ? 0600
-                                                           : 0666;
-    int numero = 0;
-    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, mode, temporaire_, numero));
-    if (!fichier_.ouvert()) {
-        echouer(numero);
-        return;
-    }
-    if (remplace_ != nullptr) {
-        if (int n = adopter(fichier_.fd(), *remplace_); n != 0)
-            echouer(n);
-    }
-}
-
-EcritureSure::~EcritureSure() {
-    fichier_.fermer();
-    if (!valide_ && temporaire_[0] != '\0')
-        ::unlinkat(lieu_.dossier.fd(), temporaire_, 0);
-}
-
-// A hard link keeps the old version without the data file ever being missing; it is made
-// under a new name and renamed over the old backup, which is never removed first.
-Validation EcritureSure::garder_ancien() {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!nommer_sauvegarde(lieu_, sauvegarde))
-        return echouer(ENAMETOOLONG), Validation::Echouee;
-    char lien[LONGUEUR_NOM_MAX + 1] = {};
-    int numero = EEXIST;
-    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE && numero == EEXIST; ++essai) {
-        if (!nommer_temporaire(lien, sauvegarde, processus_courant(), nombre_imprevisible()))
-            return echouer(ENAMETOOLONG), Validation::Echouee;
-        numero = ::linkat(lieu_.dossier.fd(), lieu_.nom, lieu_.dossier.fd(), lien, 0) == 0 ? 0 : errno;
-    }
-    if (numero == EPERM || numero == EOPNOTSUPP) {
-        numero = copier_en_sauvegarde(lieu_, *remplace_);
-        return numero == 0 ? Validation::Faite : (echouer(numero), Validation::Echouee);
-    }
-    if (numero != 0)
-        return echouer(numero), Validation::Echouee;
-    // The link was made by name: it must be the file read, not one put there meanwhile.
-    if (!toujours_le_meme(lieu_, lien, remplace_)) {
-        ::unlinkat(lieu_.dossier.fd(), lien, 0);
-        return Validation::Changee;
-    }
-    if (::renameat(lieu_.dossier.fd(), lien, lieu_.dossier.fd(), sauvegarde) != 0) {
-        echouer(errno);
-        ::unlinkat(lieu_.dossier.fd(), lien, 0);
-        return Validation::Echouee;
-    }
-    return Validation::Faite;
-}
-
-Validation EcritureSure::valider(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
-        return Validation::Echouee;
-    if (::fsync(fichier_.fd()) != 0)
-        return echouer(errno), Validation::Echouee;
-    if (fichier_.fermer() != 0)
-        return echouer(errno), Validation::Echouee;
-    if (!toujours_le_meme(lieu_, lieu_.nom, remplace_))
-        return Validation::Changee;
-    if (sauvegarde == Sauvegarde::Gardee && remplace_ != nullptr) {
-        if (Validation v = garder_ancien(); v != Validation::Faite)
-            return v;
-    }
-    if (::renameat(lieu_.dossier.fd(), temporaire_, lieu_.dossier.fd(), lieu_.nom) != 0)
-        return echouer(errno), Validation::Echouee;
-    valide_ = true;
-    // The rename itself reaches the disk only with its folder.
-    if (::fsync(lieu_.dossier.fd()) != 0)
-        return echouer(errno), Validation::Echouee;
-    return Validation::Faite;
-}
-
-int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace) {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!nommer_sauvegarde(lieu, sauvegarde))
-        return ENAMETOOLONG;
-    char nom[LONGUEUR_NOM_MAX + 1] = {};
-    int numero = 0;
-    Descripteur copie(creer_temporaire(lieu, sauvegarde, 0600, nom, numero));
+// Copies the file read into NOM_ANCIEN of the private folder, with its attributes.
+int copier_dans(int prive, const FichierOuvert& remplace) {
+    Descripteur copie(::openat(prive, NOM_ANCIEN,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!copie.ouvert())
-        return numero;
-    numero = adopter(copie.fd(), remplace);
+        return errno;
+    int numero = adopter(copie.fd(), remplace, Protection::Partagee);
     char bloc[16384];
     for (std::int64_t position = 0; numero == 0;) {
         long n = lire_bloc(remplace.fichier.fd(), bloc, sizeof bloc, position);
@@ -177,10 +130,107 @@ int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace)
         numero = errno;
     if (copie.fermer() != 0 && numero == 0)
         numero = errno;
-    if (numero == 0 && ::renameat(lieu.dossier.fd(), nom, lieu.dossier.fd(), sauvegarde) != 0)
-        numero = errno;
+    return numero;
+}
+
+}  // namespace
+
+// The temporary lives in a private folder made for this save: no other user can rename,
+// replace or open anything in there, whatever the data file's folder allows.
+bool EcritureSure::preparer() {
+    // Renaming over a file would bypass its own write protection.
+    if (remplace_ != nullptr &&
+        ::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return echouer(errno);
+    supprimer_temporaires_abandonnes(lieu_);
+    if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_); numero != 0)
+        return echouer(numero);
+    const mode_t mode = remplace_ != nullptr || protection_ == Protection::Privee ? 0600 : 0666;
+    fichier_.reprendre(::openat(prive_.fd(), NOM_NOUVEAU,
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fichier_.ouvert())
+        return echouer(errno);
+    if (remplace_ != nullptr) {
+        if (int numero = adopter(fichier_.fd(), *remplace_, protection_); numero != 0)
+            return echouer(numero);
+    }
+    return true;
+}
+
+bool EcritureSure::attributs_conformes() const {
+    struct stat info {};
+    return ::fstat(remplace_->fichier.fd(), &info) == 0 &&
+           (info.st_mode & 07777) == bits_voulus(info.st_mode, protection_);
+}
+
+EcritureSure::~EcritureSure() {
+    fichier_.fermer();
+    if (prive_.ouvert())
+        retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
+}
+
+// A hard link keeps the old version without the data file ever being missing; it is made
+// in the private folder, checked there, and renamed over the old backup, which is never
+// removed first.
+Validation EcritureSure::garder_ancien() {
+    char sauvegarde[LONGUEUR_NOM_MAX + 1];
+    if (!nommer_sauvegarde(lieu_, sauvegarde))
+        return echouer(ENAMETOOLONG), Validation::Echouee;
+    // Already the file read (two links to it): it is the backup as it stands. Renaming a
+    // link over another link to the same file would do nothing.
+    if (toujours_le_meme(lieu_.dossier.fd(), sauvegarde, remplace_))
+        return Validation::Faite;
+    int numero =
+        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_ANCIEN, 0) == 0 ? 0 : errno;
+    if (numero == EPERM || numero == EOPNOTSUPP) {
+        numero = copier_dans(prive_.fd(), *remplace_);
+    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_ANCIEN, remplace_)) {
+        // The link was made by name: it must be the file read, not one put there meanwhile.
+        return Validation::Changee;
+    }
     if (numero != 0)
-        ::unlinkat(lieu.dossier.fd(), nom, 0);
+        return echouer(numero), Validation::Echouee;
+    if (::renameat(prive_.fd(), NOM_ANCIEN, lieu_.dossier.fd(), sauvegarde) != 0)
+        return echouer(errno), Validation::Echouee;
+    return Validation::Faite;
+}
+
+Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
+    if (erreur_ != 0 || !vider_tampon())
+        return Validation::Echouee;
+    if (::fsync(fichier_.fd()) != 0)
+        return echouer(errno), Validation::Echouee;
+    if (fichier_.fermer() != 0)
+        return echouer(errno), Validation::Echouee;
+    if (!toujours_le_meme(lieu_.dossier.fd(), lieu_.nom, remplace_))
+        return Validation::Changee;
+    if (sauvegarde == Sauvegarde::Gardee && remplace_ != nullptr) {
+        if (Validation v = garder_ancien(); v != Validation::Faite)
+            return v;
+    }
+    if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
+        return echouer(errno), Validation::Echouee;
+    valide_ = true;
+    // The rename itself reaches the disk only with its folder.
+    if (::fsync(lieu_.dossier.fd()) != 0)
+        return echouer(errno), Validation::Echouee;
+    return Validation::Faite;
+}
+
+int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace) {
+    char sauvegarde[LONGUEUR_NOM_MAX + 1];
+    if (!nommer_sauvegarde(lieu, sauvegarde))
+        return ENAMETOOLONG;
+    char nom[LONGUEUR_NOM_MAX + 1] = {};
+    Descripteur prive;
+    int numero = creer_dossier_prive(lieu, nom, prive);
+    if (numero != 0)
+        return numero;
+    numero = copier_dans(prive.fd(), remplace);
+    if (numero == 0 &&
+        ::renameat(prive.fd(), NOM_ANCIEN, lieu.dossier.fd(), sauvegarde) != 0)
+        numero = errno;
+    retirer_dossier_prive(lieu.dossier.fd(), nom, prive.fd());
     return numero;
 }
 

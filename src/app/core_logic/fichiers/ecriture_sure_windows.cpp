@@ -98,27 +98,23 @@ bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1
 
 // The new file gets its folder's inherited permissions; the replace then gives it the
 // replaced file's own security and attributes, so Protection has nothing to choose here.
-EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace, Protection)
-    : lieu_(lieu), remplace_(remplace) {
+bool EcritureSure::preparer() {
     // A read-only file stays so: the replace must not go round its protection.
     if (remplace_ != nullptr) {
         Identite identite;
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info)) {
-            echouer(sw::derniere_erreur());
-            return;
-        }
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            echouer(EACCES);
-            return;
-        }
+        if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info))
+            return echouer(sw::derniere_erreur());
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+            return echouer(EACCES);
     }
     supprimer_temporaires_abandonnes(lieu_);
     int numero = 0;
     fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, numero));
-    if (!fichier_.ouvert())
-        echouer(numero);
+    return fichier_.ouvert() || echouer(numero);
 }
+
+bool EcritureSure::attributs_conformes() const { return true; }
 
 EcritureSure::~EcritureSure() {
     fichier_.fermer();
@@ -130,7 +126,7 @@ EcritureSure::~EcritureSure() {
 // ReplaceFileW puts the new file in place keeping the old one's security, attributes and
 // streams, and turns the old one into the backup (over the previous backup) in the same
 // call. A file not there yet is simply moved in, never over one made meanwhile.
-Validation EcritureSure::valider(Sauvegarde sauvegarde) {
+Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     if (erreur_ != 0 || !vider_tampon())
         return Validation::Echouee;
     if (::FlushFileBuffers(sw::poignee(fichier_.fd())) == 0)

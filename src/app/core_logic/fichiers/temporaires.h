@@ -1,5 +1,6 @@
-// The temporary files of a save, "<file>.tmp-PID-RANDOM", and the removal of those that a
-// save killed on the way left behind.
+// The temporaries of a save, "<file>.tmp-PID-RANDOM", and the removal of those that a
+// save killed on the way left behind. On POSIX the name is that of a private folder
+// holding the new file and the backup's new link; earlier versions left plain files.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ inline constexpr std::string_view SUFFIXE_SAUVEGARDE = ".bak";
 
 // Names tried in turn for one temporary before the save gives up.
 inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
+
+// Inside a private folder, which only its maker may enter: the new file, and the link
+// (or copy) that becomes the backup.
+inline constexpr const char* NOM_NOUVEAU = "nouveau";
+inline constexpr const char* NOM_ANCIEN = "ancien";
 
 // Writes the temporary name of fichier for process pid into nom, ending in the 16 hex
 // digits of aleatoire so that nobody can make the name beforehand. False when it does
@@ -35,7 +41,12 @@ std::uint64_t nombre_imprevisible();
 std::int64_t processus_courant();
 
 // Removes, in the folder of lieu, the temporaries of its file and of its ".bak" whose
-// process is gone. Leaves everything else, and stays silent when the folder cannot be read.
+// process is gone: plain files, and private folders of this user with what a save puts
+// there. Leaves everything else, and stays silent when the folder cannot be read.
 void supprimer_temporaires_abandonnes(const Emplacement& lieu);
+
+// POSIX: empties the private folder open as prive of what a save puts there and removes
+// it from dossier under nom, if that name still holds it.
+void retirer_dossier_prive(int dossier, const char* nom, int prive);
 
 }  // namespace boutique

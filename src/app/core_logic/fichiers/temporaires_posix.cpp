@@ -15,18 +15,41 @@ namespace boutique {
 
 namespace {
 
-// Removes nom from the folder if it is a regular file whose process is gone.
+// Removes nom from the folder if its process is gone and it is a regular file, or a
+// private folder of this user. Anything else of that name is not a save's.
 void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
     // A process of another user answers EPERM: still alive.
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
         return;
     struct stat info {};
-    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    ::unlinkat(dossier, nom, 0);
+    if (S_ISREG(info.st_mode)) {
+        ::unlinkat(dossier, nom, 0);
+        return;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return;
+    Descripteur prive(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid())
+        retirer_dossier_prive(dossier, nom, prive.fd());
 }
 
 }  // namespace
+
+void retirer_dossier_prive(int dossier, const char* nom, int prive) {
+    for (const char* entree : {NOM_NOUVEAU, NOM_ANCIEN}) {
+        struct stat info {};
+        if (::fstatat(prive, entree, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+            ::unlinkat(prive, entree, 0);
+    }
+    // The name may have been given to another folder meanwhile: remove only this one.
+    struct stat lui {};
+    struct stat nomme {};
+    if (::fstat(prive, &lui) == 0 && ::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
+        lui.st_dev == nomme.st_dev && lui.st_ino == nomme.st_ino)
+        ::unlinkat(dossier, nom, AT_REMOVEDIR);
+}
 
 std::uint64_t nombre_imprevisible() {
     std::uint64_t nombre = 0;
