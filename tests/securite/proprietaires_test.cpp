@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace boutique::securite {
 namespace {
@@ -133,8 +134,10 @@ pid_t pid_disparu() {
     return pid;
 }
 
-// The shop's run cannot signal the cashier's process, which is alive: its temporaries
-// are in use and survive the sweep, while those of a process that is gone do not.
+// The shop's run cannot signal the cashier's process, which is alive: temporaries named
+// after it are in use and survive the sweep, while those of a process that is gone do
+// not. Both forms: a plain file of the cashier's, and a private folder of the shop's own
+// (its run's process id since given to the cashier's process).
 TEST_F(Securite, TemporaireDUnProcessusVivantDUnAutre) {
     preparer_boutique(02770, PERSONNEL);
     const fs::path fichier_pid = bac_ / "pid";
@@ -153,25 +156,34 @@ TEST_F(Securite, TemporaireDUnProcessusVivantDUnAutre) {
     ASSERT_TRUE(vivant.attendre_pret());
     const std::string pid = lire(fichier_pid);
     const std::string mort = std::to_string(pid_disparu());
-    const std::string gardes[] = {"client.txt.tmp-" + pid + "-0123456789abcdef",
-                                  "client.txt.bak.tmp-" + pid + "-00000000ffffffff"};
-    const std::string balayes[] = {"client.txt.tmp-" + mort + "-0123456789abcdef",
-                                   "client.txt.bak.tmp-" + mort + "-00000000ffffffff"};
-    for (const auto* noms : {&gardes, &balayes})
-        for (const std::string& nom : *noms) {
+    auto planter = [&](const std::string& processus) {
+        const std::string fichier = "client.txt.tmp-" + processus + "-0123456789abcdef";
+        const std::string sauvegarde = "client.txt.bak.tmp-" + processus + "-00000000ffffffff";
+        const std::string prive = "client.txt.tmp-" + processus + "-fedcba9876543210";
+        for (const std::string& nom : {fichier, sauvegarde}) {
             ecrire(donnee(nom.c_str()), "en cours\n");
             attribuer(donnee(nom.c_str()), ATTAQUANT, PERSONNEL, 0600);
         }
+        fs::create_directory(donnee(prive.c_str()));
+        const fs::path nouveau = donnee(prive.c_str()) / "nouveau";
+        ecrire(nouveau, "en cours\n");
+        attribuer(nouveau, BOUTIQUE, PERSONNEL, 0600);
+        attribuer(donnee(prive.c_str()), BOUTIQUE, PERSONNEL, 0700);
+        return std::vector<fs::path>{donnee(fichier.c_str()), donnee(sauvegarde.c_str()),
+                                     nouveau};
+    };
+    const std::vector<fs::path> gardes = planter(pid), balayes = planter(mort);
 
     Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(ACHAT) + std::string(CLIENT_QUITTE),
                      RESPONSABLE);
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.erreur, "");
     ASSERT_NE(lire(donnee("client.txt")), CLIENTS) << "no save\n" << fin.ecrans;
-    for (const std::string& nom : gardes)
-        EXPECT_EQ(lire(donnee(nom.c_str())), "en cours\n") << nom << " was swept";
-    for (const std::string& nom : balayes)
-        EXPECT_FALSE(fs::exists(donnee(nom.c_str()))) << nom << " was not swept";
+    for (const fs::path& chemin : gardes)
+        EXPECT_EQ(lire(chemin), "en cours\n") << chemin << " was swept";
+    for (const fs::path& chemin : balayes)
+        EXPECT_FALSE(fs::exists(chemin.parent_path() == donnee() ? chemin : chemin.parent_path()))
+            << chemin << " was not swept";
 }
 
 }  // namespace
