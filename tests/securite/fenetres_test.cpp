@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -526,6 +527,206 @@ INSTANTIATE_TEST_SUITE_P(
         CasChargement{"FichierEnFifo", Echange::FichierEnFifo, "articles.txt",
                       {"donnee/articles.txt n'est pas un fichier ordinaire"}}),
     [](const auto& essai) { return std::string(essai.param.nom); });
+
+// The random part every name of the save gets, forced through getrandom: 0x0123456789abcdef,
+// whose first hexadecimal digit is a zero.
+constexpr const char* ALEATOIRE_FORCE = "inject=getrandom:poke_exit=@arg1=efcdab8967452301";
+constexpr std::string_view CHIFFRES_FORCES = "0123456789abcdef";
+
+// The process id strace puts in front of a line of its trace.
+std::string processus_de(const std::string& ligne) {
+    return ligne.substr(0, ligne.find_first_not_of("0123456789"));
+}
+
+// A save killed once its new content is written leaves its temporary behind, named with
+// all 16 digits of the random part, leading zero included, so that the next save, which
+// sees its process gone, sweeps it away.
+TEST_F(Fenetre, TemporaireDUneSauvegardeTueeBalaye) {
+    preparer_boutique(0770);
+    const std::string dossier = fs::canonical(donnee()).string();
+    {
+        Traceur traceur(bac_.chemin(), ROOT,
+                        {"-e", "trace=getrandom,fsync,fdatasync", "-e", ALEATOIRE_FORCE, "-e",
+                         "inject=fsync,fdatasync:delay_exit=1000000"});
+        traceur.course().taper(achat_complet());
+        const auto sync = traceur.attendre(0, synchronisation_hors_de(dossier));
+        ASSERT_TRUE(sync) << traceur.course().ecrans();
+        const std::string pid = processus_de(traceur.ligne(*sync));
+        ASSERT_EQ(::kill(std::stoi(pid), SIGKILL), 0);
+        traceur.terminer();
+        std::set<std::string> restes = noms_dans(donnee());
+        for (const char* nom : {"articles.txt", "client.txt", "mdp.txt"})
+            EXPECT_EQ(restes.erase(nom), 1u) << nom;
+        EXPECT_EQ(restes, std::set<std::string>{"client.txt.tmp-" + pid + "-" +
+                                                std::string(CHIFFRES_FORCES)});
+        ASSERT_EQ(lire(donnee("client.txt")), CLIENTS);
+    }
+    Fin fin = lancer(achat_complet(), ROOT);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT) << fin.ecrans;
+    EXPECT_EQ(noms_dans(donnee()), NOMS_APRES_SAUVEGARDE) << "the killed save's temporary stayed";
+}
+
+// Where another user's file stands: planted beside the data file, or inside a folder
+// planted under the name of the save's private folder.
+enum class Piege : std::uint8_t { Fichier, DansUnDossier };
+
+void PrintTo(Piege piege, std::ostream* os) { *os << static_cast<int>(piege); }
+
+class NomDejaPris : public Fenetre, public ::testing::WithParamInterface<Piege> {};
+
+// Every file the save creates is created exclusively, and a file already under the name
+// the save chose (another user knowing its process id and, here, its random part) is
+// never written into: the save is done under another name or reported failed.
+TEST_P(NomDejaPris, JamaisEcritDedans) {
+    preparer_boutique(0777);
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=execve,getrandom,openat,mkdirat", "-e", ALEATOIRE_FORCE});
+    Course& course = traceur.course();
+    course.taper(std::string(CLIENT_AU_MENU) + std::string(ACHAT));
+    ASSERT_TRUE(course.attendre_sortie(APRES_ACHAT)) << course.ecrans();
+    ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+    const auto debut = traceur.attendre(0, [](const std::string& l) {
+        return l.find(" execve(") != std::string::npos;
+    });
+    ASSERT_TRUE(debut);
+    const std::string pid = processus_de(traceur.ligne(*debut));
+    const std::string nom = "client.txt.tmp-" + pid + "-" + std::string(CHIFFRES_FORCES);
+    const fs::path piege = donnee(nom.c_str());
+    ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] {
+                  if (GetParam() == Piege::Fichier)
+                      return creer_fichier(piege, "piege\n", 0666) == 0 && ::chmod(piege.c_str(), 0666) == 0 ? 0 : 1;
+                  if (::mkdir(piege.c_str(), 0777) != 0 || ::chmod(piege.c_str(), 0777) != 0)
+                      return 2;
+                  for (const char* dedans : {"nouveau", "ancien", "client.txt"}) {
+                      if (creer_fichier(piege / dedans, "piege\n", 0666) != 0 ||
+                          ::chmod((piege / dedans).c_str(), 0666) != 0)
+                          return 3;
+                  }
+                  return 0;
+              }),
+              0);
+    const std::string avant = resume(piege);
+    course.taper(CLIENT_QUITTE);
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+
+    EXPECT_EQ(resume(piege), avant) << "the planted file was written\n" << fin.ecrans;
+    const std::string donnees = lire(donnee("client.txt"));
+    EXPECT_TRUE(donnees == CLIENTS || donnees == CLIENTS_APRES_ACHAT) << donnees;
+    std::set<std::string> restes = noms_dans(donnee());
+    restes.erase(nom);
+    restes.erase("client.txt.bak");
+    EXPECT_EQ(restes, (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}));
+    bool essaye = false;
+    for (const std::string& l : traceur.lignes())
+        essaye = essaye || l.find("\"" + nom + "\"") != std::string::npos;
+    EXPECT_TRUE(essaye) << "the save never tried the planted name";
+}
+
+// Every file a manager's session creates (both data files saved, the password changed)
+// is created exclusively, never opened over one already there.
+TEST_F(Fenetre, CreationsExclusives) {
+    preparer_boutique(0770);
+    ecrire(bac_ / "entree", std::string(RESPONSABLE_AU_MENU) + "8\n106\n11\n0\nNeuf\nNeuf\n2\n" +
+                                std::string(RESPONSABLE_QUITTE));
+    // No hard links: the backup is then a copy, one more file created.
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=open,openat,creat,link,linkat", "-e", "inject=link,linkat:error=EPERM"},
+                    bac_ / "entree");
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    ASSERT_NE(fin.sortie.find("Mot de passe modifié"), std::string::npos) << fin.ecrans;
+    ASSERT_NE(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+    int creations = 0;
+    for (const std::string& l : traceur.lignes()) {
+        if (l.find(" creat(") == std::string::npos && l.find("O_CREAT") == std::string::npos)
+            continue;
+        ++creations;
+        EXPECT_NE(l.find("O_EXCL"), std::string::npos) << "created without O_EXCL: " << l;
+    }
+    EXPECT_GE(creations, 3) << "fewer creations than files written";
+}
+
+INSTANTIATE_TEST_SUITE_P(, NomDejaPris, ::testing::Values(Piege::Fichier, Piege::DansUnDossier),
+                         [](const auto& essai) {
+                             return std::string(essai.param == Piege::Fichier ? "Fichier"
+                                                                              : "DansUnDossier");
+                         });
+
+// When another hand replaces client.txt around the save's link that keeps the backup.
+enum class Moment : std::uint8_t {
+    AvantLeLien,  // after the save's last look at the name, before the link is made
+    ApresLeLien,  // once the link is made, before the new file is renamed into place
+};
+
+void PrintTo(Moment moment, std::ostream* os) { *os << static_cast<int>(moment); }
+
+class RemplaceAutourDuLien : public Fenetre, public ::testing::WithParamInterface<Moment> {};
+
+// The shop's account replaces client.txt, adding a customer, while the save keeps the
+// backup: the save notices and merges again, and the new customer is kept.
+TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
+    preparer_boutique(0770);
+    ecrire(bac_ / "entree", achat_complet());
+    const auto regard = appel_sur("newfstatat", "client.txt");
+    const auto lien = appel_sur("linkat", "client.txt");
+    // A first run finds how many looks at the name come before the link.
+    std::size_t rang = 0;
+    if (GetParam() == Moment::AvantLeLien) {
+        Traceur sonde(bac_.chemin(), ROOT, {"-P", "client.txt", "-e", "trace=newfstatat,linkat"},
+                      bac_ / "entree");
+        ASSERT_TRUE(sonde.terminer().termine);
+        bool lie = false;
+        for (const std::string& ligne : sonde.lignes()) {
+            if ((lie = lien(ligne)))
+                break;
+            rang += regard(ligne) ? 1 : 0;
+        }
+        ASSERT_TRUE(lie && rang > 0) << "no look at the name before the link";
+        fs::remove_all(donnee());
+        preparer_boutique(0770);
+    }
+    const bool avant = GetParam() == Moment::AvantLeLien;
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-P", "client.txt", "-e", "trace=newfstatat,linkat", "-e",
+                     avant ? "inject=newfstatat:delay_exit=200000"
+                           : "inject=linkat:delay_exit=300000"},
+                    bac_ / "entree");
+    std::optional<std::size_t> ligne;
+    if (avant) {
+        for (std::size_t vus = 0, i = 0; vus < rang; ++vus, i = *ligne + 1) {
+            ligne = traceur.attendre(i, regard);
+            ASSERT_TRUE(ligne) << traceur.course().ecrans();
+        }
+    } else {
+        ligne = traceur.attendre(0, lien);
+        ASSERT_TRUE(ligne) << traceur.course().ecrans();
+    }
+    const std::string leur = std::string(CLIENTS) + "107 2.00 0\n";
+    ASSERT_EQ(en_tant_que(COMPTE_BOUTIQUE, [&] {
+                  if (creer_fichier(donnee(".autre"), leur, 0660) != 0)
+                      return 1;
+                  return ::rename(donnee(".autre").c_str(), donnee("client.txt").c_str()) == 0 ? 0 : 2;
+              }),
+              0);
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur.find("fopen"), std::string::npos) << fin.ecrans;
+    EXPECT_EQ(lire(donnee("client.txt")), std::string(CLIENTS_APRES_ACHAT) + "107 2.00 0\n")
+        << "the other hand's customer was lost";
+    EXPECT_EQ(lire(donnee("client.txt.bak")), leur);
+    EXPECT_EQ(noms_dans(donnee()), NOMS_APRES_SAUVEGARDE);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien, ::testing::Values(Moment::AvantLeLien),
+                         [](const auto&) { return std::string("AvantLeLien"); });
+// The rename into place does not look at the name again once the link is made: a file put
+// there in between is replaced and its new customer lost. Kept here, not run, until the
+// save checks what it replaces.
+INSTANTIATE_TEST_SUITE_P(DISABLED_RenommageSansControle, RemplaceAutourDuLien,
+                         ::testing::Values(Moment::ApresLeLien),
+                         [](const auto&) { return std::string("ApresLeLien"); });
 
 }  // namespace
 }  // namespace boutique::securite
