@@ -71,10 +71,9 @@ public:
     // The number of lines strace has written so far, every one of them read.
     std::size_t repere() {
         for (;;) {
-            int en_attente = 0;
-            if (::ioctl(lecture_, FIONREAD, &en_attente) != 0 || en_attente == 0) {
-                std::this_thread::sleep_for(20ms);  // a line being split across reads
+            {
                 std::lock_guard verrou(mutex_);
+                int en_attente = 0;
                 if (::ioctl(lecture_, FIONREAD, &en_attente) != 0 || en_attente == 0)
                     return lignes_.size();
             }
@@ -106,6 +105,7 @@ public:
         return fin;
     }
 
+    // Line i, empty when not read yet.
     std::string ligne(std::size_t i) {
         std::lock_guard verrou(mutex_);
         return i < lignes_.size() ? lignes_[i] : std::string();
@@ -131,17 +131,18 @@ private:
         ecriture_ = -1;
     }
 
+    // Reads under the lock, so that what the FIFO no longer holds is in lignes_.
     void lire() {
         std::string reste;
         while (!arret_) {
             pollfd p{lecture_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
+            std::lock_guard verrou(mutex_);
             char bloc[65536];
             ssize_t n = ::read(lecture_, bloc, sizeof bloc);
             if (n < 0 && errno == EAGAIN)
                 continue;
-            std::lock_guard verrou(mutex_);
             if (n <= 0) {
                 fini_ = true;
                 cv_.notify_all();
@@ -286,7 +287,8 @@ TEST_F(Fenetre, SynchronisationDuDossierEnEchec) {
         if (ligne.find("INJECTED") == std::string::npos)
             continue;
         ++injectes;
-        EXPECT_NE(ligne.find("<" + dossier + ">)"), std::string::npos) << "not the folder: " << ligne;
+        EXPECT_NE(ligne.find("<" + dossier + ">)"), std::string::npos)
+            << "not the folder: " << ligne;
     }
     ASSERT_GT(injectes, 0) << "the folder was never synced";
     EXPECT_NE(fin.erreur.find("fopen: Input/output error"), std::string::npos) << fin.ecrans;
@@ -373,28 +375,40 @@ TEST_F(Fenetre, SupprimePendantLEcriture) {
     const std::string dossier = fs::canonical(donnee()).string();
     Traceur traceur(bac_.chemin(), ROOT,
                     {"-e", "trace=fsync,fdatasync", "-e",
-                     "inject=fsync,fdatasync:delay_exit=300000"});
+                     "inject=fsync,fdatasync:delay_exit=500000"});
     Course& course = traceur.course();
     course.taper(achat_complet());
     ASSERT_TRUE(traceur.attendre(0, synchronisation_hors_de(dossier)))
         << "the new content was never synced\n" << course.ecrans();
-    ASSERT_EQ(en_tant_que(COMPTE_BOUTIQUE,
-                          [&] { return ::unlink(donnee("client.txt").c_str()) == 0 ? 0 : 1; }),
-              0);
+    ASSERT_EQ(::unlink(donnee("client.txt").c_str()), 0);
     Fin fin = traceur.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.erreur, "");
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT);
-    EXPECT_EQ(noms_dans(donnee()), (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}));
+    EXPECT_EQ(noms_dans(donnee()),
+              (std::set<std::string>{"articles.txt", "client.txt", "mdp.txt"}));
 }
 
-// In place of client.txt, for another user (folder open to all): a FIFO, made beside it
-// and renamed over it.
-int poser_fifo(const fs::path& fichier) {
-    const fs::path provisoire = fichier.parent_path() / ".fifo-attaquant";
-    if (::mkfifo(provisoire.c_str(), 0666) != 0)
-        return 1;
-    return ::rename(provisoire.c_str(), fichier.c_str()) == 0 ? 0 : 2;
+// What another user puts in place of fichier inside a window: made beside it, given to
+// that user and renamed over it. Done by the test itself, at once: a process started
+// under that user could miss a window on a loaded machine.
+enum class Remplacant : std::uint8_t { Fifo, Lien, Fichier };
+
+void remplacer(const fs::path& fichier, Remplacant par, uid_t uid, const std::string& texte = {}) {
+    const fs::path provisoire = fichier.parent_path() / ".remplacant";
+    switch (par) {
+    case Remplacant::Fifo:
+        ASSERT_EQ(::mkfifo(provisoire.c_str(), 0666), 0) << std::strerror(errno);
+        break;
+    case Remplacant::Lien:
+        ASSERT_EQ(::symlink(texte.c_str(), provisoire.c_str()), 0) << std::strerror(errno);
+        break;
+    case Remplacant::Fichier:
+        ASSERT_EQ(creer_fichier(provisoire, texte, 0660), 0);
+        break;
+    }
+    ASSERT_EQ(::lchown(provisoire.c_str(), uid, uid), 0) << std::strerror(errno);
+    ASSERT_EQ(::rename(provisoire.c_str(), fichier.c_str()), 0) << std::strerror(errno);
 }
 
 // client.txt becomes a FIFO between the re-read's check of the name and its open: the open
@@ -403,7 +417,7 @@ TEST_F(Fenetre, FifoJusteAvantLaRelecture) {
     preparer_boutique(0777);
     Traceur traceur(bac_.chemin(), ROOT,
                     {"-P", "client.txt", "-e", "trace=newfstatat,openat", "-e",
-                     "inject=newfstatat:delay_exit=300000"});
+                     "inject=newfstatat:delay_exit=500000"});
     Course& course = traceur.course();
     course.taper(std::string(CLIENT_AU_MENU) + std::string(ACHAT));
     ASSERT_TRUE(course.attendre_sortie(APRES_ACHAT)) << course.ecrans();
@@ -418,7 +432,7 @@ TEST_F(Fenetre, FifoJusteAvantLaRelecture) {
     ASSERT_TRUE(controle) << course.ecrans();
     ASSERT_NE(traceur.ligne(*controle).find("S_IFREG"), std::string::npos)
         << traceur.ligne(*controle);
-    ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] { return poser_fifo(donnee("client.txt")); }), 0);
+    ASSERT_NO_FATAL_FAILURE(remplacer(donnee("client.txt"), Remplacant::Fifo, ATTAQUANT));
     Fin fin = traceur.terminer();
 
     ASSERT_TRUE(fin.termine) << "the run hung on the FIFO\n" << fin.ecrans;
@@ -477,7 +491,7 @@ TEST_P(EchangeAuChargement, RienNEstLuParLeLien) {
     }
     Traceur traceur(bac_.chemin(), COMPTE_BOUTIQUE,
                     {"-P", cas.controle, "-e", "trace=newfstatat,openat", "-e",
-                     "inject=newfstatat:delay_exit=300000"},
+                     "inject=newfstatat:delay_exit=500000"},
                     bac_ / "entree");
     std::size_t ligne = 0;
     for (std::size_t vus = 0; vus < rang; ++vus, ++ligne) {
@@ -497,12 +511,11 @@ TEST_P(EchangeAuChargement, RienNEstLuParLeLien) {
         break;
     }
     case Echange::FichierEnLien:
-        ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL,
-                              [&] { return poser_lien(racine("articles.txt"), donnee("articles.txt")); }),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(remplacer(donnee("articles.txt"), Remplacant::Lien, ATTAQUANT,
+                                          racine("articles.txt")));
         break;
     case Echange::FichierEnFifo:
-        ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] { return poser_fifo(donnee("articles.txt")); }), 0);
+        ASSERT_NO_FATAL_FAILURE(remplacer(donnee("articles.txt"), Remplacant::Fifo, ATTAQUANT));
         break;
     }
     Fin fin = traceur.terminer();
@@ -595,7 +608,10 @@ TEST_P(NomDejaPris, JamaisEcritDedans) {
     const fs::path piege = donnee(nom.c_str());
     ASSERT_EQ(en_tant_que(ATTAQUANT_SEUL, [&] {
                   if (GetParam() == Piege::Fichier)
-                      return creer_fichier(piege, "piege\n", 0666) == 0 && ::chmod(piege.c_str(), 0666) == 0 ? 0 : 1;
+                      return creer_fichier(piege, "piege\n", 0666) == 0 &&
+                                     ::chmod(piege.c_str(), 0666) == 0
+                                 ? 0
+                                 : 1;
                   if (::mkdir(piege.c_str(), 0777) != 0 || ::chmod(piege.c_str(), 0777) != 0)
                       return 2;
                   for (const char* dedans : {"nouveau", "ancien", "client.txt"}) {
@@ -632,7 +648,8 @@ TEST_F(Fenetre, CreationsExclusives) {
                                 std::string(RESPONSABLE_QUITTE));
     // No hard links: the backup is then a copy, one more file created.
     Traceur traceur(bac_.chemin(), ROOT,
-                    {"-e", "trace=open,openat,creat,link,linkat", "-e", "inject=link,linkat:error=EPERM"},
+                    {"-e", "trace=open,openat,creat,link,linkat", "-e",
+                     "inject=link,linkat:error=EPERM"},
                     bac_ / "entree");
     Fin fin = traceur.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
@@ -690,8 +707,8 @@ TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
     const bool avant = GetParam() == Moment::AvantLeLien;
     Traceur traceur(bac_.chemin(), ROOT,
                     {"-P", "client.txt", "-e", "trace=newfstatat,linkat", "-e",
-                     avant ? "inject=newfstatat:delay_exit=200000"
-                           : "inject=linkat:delay_exit=300000"},
+                     avant ? "inject=newfstatat:delay_exit=400000"
+                           : "inject=linkat:delay_exit=500000"},
                     bac_ / "entree");
     std::optional<std::size_t> ligne;
     if (avant) {
@@ -704,12 +721,7 @@ TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
         ASSERT_TRUE(ligne) << traceur.course().ecrans();
     }
     const std::string leur = std::string(CLIENTS) + "107 2.00 0\n";
-    ASSERT_EQ(en_tant_que(COMPTE_BOUTIQUE, [&] {
-                  if (creer_fichier(donnee(".autre"), leur, 0660) != 0)
-                      return 1;
-                  return ::rename(donnee(".autre").c_str(), donnee("client.txt").c_str()) == 0 ? 0 : 2;
-              }),
-              0);
+    ASSERT_NO_FATAL_FAILURE(remplacer(donnee("client.txt"), Remplacant::Fichier, BOUTIQUE, leur));
     Fin fin = traceur.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.erreur.find("fopen"), std::string::npos) << fin.ecrans;
