@@ -47,9 +47,12 @@ int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 
     return numero;
 }
 
-// No access ACL on fd: drops what the folder's default ACL gave a new file.
+// No access ACL on fd: drops what the folder's default ACL gave a new file. Looked for
+// first: removing nothing still costs a journal transaction on ext4.
 int retirer_acl(int fd) {
-    return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+    if (::fgetxattr(fd, ACL_ACCES, nullptr, 0) < 0)
+        return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+    return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA ? 0 : errno;
 }
 
 // The access ACL of the file read, or none. A file system without ACLs has none to keep.
@@ -211,6 +214,9 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
         return echouer(errno), Validation::Echouee;
     valide_ = true;
+    // Gone before the folder is synced: one commit carries both.
+    retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
+    prive_.fermer();
     // The rename itself reaches the disk only with its folder.
     if (::fsync(lieu_.dossier.fd()) != 0)
         return echouer(errno), Validation::Echouee;
