@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -546,6 +547,14 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr const char* ALEATOIRE_FORCE = "inject=getrandom:poke_exit=@arg1=efcdab8967452301";
 constexpr std::string_view CHIFFRES_FORCES = "0123456789abcdef";
 
+// Whether this strace can write into the program's memory (poke_exit, strace 5.16 on).
+bool strace_ecrit_en_memoire() {
+    const std::string commande = trouver_programme("strace") +
+                                 " -qq -o /dev/null -e trace=getrandom -e "
+                                 "inject=getrandom:poke_exit=@arg1=00 /bin/true 2>/dev/null";
+    return std::system(commande.c_str()) == 0;
+}
+
 // The process id strace puts in front of a line of its trace.
 std::string processus_de(const std::string& ligne) {
     return ligne.substr(0, ligne.find_first_not_of("0123456789"));
@@ -555,6 +564,8 @@ std::string processus_de(const std::string& ligne) {
 // all 16 digits of the random part, leading zero included, so that the next save, which
 // sees its process gone, sweeps it away.
 TEST_F(Fenetre, TemporaireDUneSauvegardeTueeBalaye) {
+    if (!strace_ecrit_en_memoire())
+        GTEST_SKIP() << "this strace cannot force the random part (poke_exit)";
     preparer_boutique(0770);
     const std::string dossier = fs::canonical(donnee()).string();
     {
@@ -592,6 +603,8 @@ class NomDejaPris : public Fenetre, public ::testing::WithParamInterface<Piege> 
 // the save chose (another user knowing its process id and, here, its random part) is
 // never written into: the save is done under another name or reported failed.
 TEST_P(NomDejaPris, JamaisEcritDedans) {
+    if (!strace_ecrit_en_memoire())
+        GTEST_SKIP() << "this strace cannot force the random part (poke_exit)";
     preparer_boutique(0777);
     Traceur traceur(bac_.chemin(), ROOT,
                     {"-e", "trace=execve,getrandom,openat,mkdirat", "-e", ALEATOIRE_FORCE});
