@@ -1,5 +1,6 @@
 // The Windows side of the file layer: the system's replace and its backup, a read-only
-// file, the lock file, the temporaries of runs that are gone, links, "\r\n" files.
+// file, the lock file, files other programs hold open, the temporaries of runs that are
+// gone, links, "\r\n" files, two runs of boutique.exe saving at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,12 +8,111 @@
 #include <string>
 #include <thread>
 #include <windows.h>
+#include <winioctl.h>
 
 #include "core_logic/client/client.h"
 #include "support/donnees.h"
 
 namespace boutique {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A file named beside this test program, or in a folder above it (boutique.exe).
+std::wstring programme_voisin(const wchar_t* nom) {
+    wchar_t chemin[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, chemin, MAX_PATH);
+    std::wstring dossier(chemin, n);
+    for (int niveau = 0; niveau < 4; ++niveau) {
+        dossier.resize(dossier.find_last_of(L'\\') == std::wstring::npos
+                           ? 0
+                           : dossier.find_last_of(L'\\'));
+        std::wstring candidat = dossier + L"\\" + nom;
+        if (::GetFileAttributesW(candidat.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return candidat;
+    }
+    return nom;
+}
+
+// Another process, its standard input a pipe that this side closes to end it.
+class Processus {
+public:
+    // sortie and erreur: inheritable handles, or null for none.
+    bool lancer(std::wstring ligne, HANDLE sortie, HANDLE erreur,
+                SECURITY_ATTRIBUTES* securite = nullptr) {
+        SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
+        HANDLE lecture = nullptr;
+        if (::CreatePipe(&lecture, &entree_, &heritable, 0) == 0)
+            return false;
+        ::SetHandleInformation(entree_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = lecture;
+        si.hStdOutput = sortie;
+        si.hStdError = erreur;
+        const bool lance = ::CreateProcessW(nullptr, ligne.data(), securite, nullptr, TRUE,
+                                            CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi_) != 0;
+        ::CloseHandle(lecture);
+        return lance;
+    }
+    void ecrire(const std::string& octets) {
+        DWORD ecrits = 0;
+        ::WriteFile(entree_, octets.data(), static_cast<DWORD>(octets.size()), &ecrits, nullptr);
+    }
+    // Ends its input and waits for it to exit; its exit code, or -1.
+    int finir() {
+        if (entree_ != nullptr)
+            ::CloseHandle(entree_), entree_ = nullptr;
+        if (pi_.hProcess == nullptr)
+            return -1;
+        if (::WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0)
+            ::TerminateProcess(pi_.hProcess, 99);
+        DWORD code = 0;
+        ::GetExitCodeProcess(pi_.hProcess, &code);
+        ::CloseHandle(pi_.hProcess);
+        ::CloseHandle(pi_.hThread);
+        pi_ = {};
+        return static_cast<int>(code);
+    }
+    DWORD pid() const { return pi_.dwProcessId; }
+    ~Processus() { finir(); }
+
+private:
+    HANDLE entree_ = nullptr;
+    PROCESS_INFORMATION pi_{};
+};
+
+// essai_tenir.exe holding a file (or nothing) until libere; tient() once it said so.
+class AutreProgramme {
+public:
+    AutreProgramme(const std::string& mode, const std::string& fichier,
+                   SECURITY_ATTRIBUTES* securite = nullptr) {
+        SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
+        HANDLE lecture = nullptr, ecriture = nullptr;
+        if (::CreatePipe(&lecture, &ecriture, &heritable, 0) == 0)
+            return;
+        ::SetHandleInformation(lecture, HANDLE_FLAG_INHERIT, 0);
+        std::wstring ligne = L"\"" + programme_voisin(L"essai_tenir.exe") + L"\" " +
+                             std::wstring(mode.begin(), mode.end()) + L" " +
+                             std::wstring(fichier.begin(), fichier.end());
+        const bool lance = processus_.lancer(ligne, ecriture, ::GetStdHandle(STD_ERROR_HANDLE),
+                                             securite);
+        ::CloseHandle(ecriture);
+        char pret[5] = {};
+        DWORD lus = 0;
+        tient_ = lance && ::ReadFile(lecture, pret, 5, &lus, nullptr) != 0 && lus == 5 &&
+                 std::string(pret, 5) == "pret\n";
+        ::CloseHandle(lecture);
+    }
+    bool tient() const { return tient_; }
+    DWORD pid() const { return processus_.pid(); }
+    void liberer() { processus_.finir(); }
+
+private:
+    Processus processus_;
+    bool tient_ = false;
+};
 
 class FichiersWindows : public essai::AvecTables {
 protected:
@@ -31,6 +131,22 @@ protected:
     static std::wstring large(const std::string& chemin) {
         return std::wstring(chemin.begin(), chemin.end());
     }
+    // The save of remplir_deux_clients's rows, started in a thread that join() waits for.
+    void demarrer_sauvegarde() {
+        fini_ = false;
+        sauvegarde_ = std::thread([this] {
+            resultat_ = sauver_clients();
+            fini_ = true;
+        });
+    }
+    std::int32_t attendre_sauvegarde() {
+        sauvegarde_.join();
+        return resultat_;
+    }
+
+    std::thread sauvegarde_;
+    std::atomic<bool> fini_ = false;
+    std::atomic<std::int32_t> resultat_ = -1;
 
     TableClients base_{};
     ReleveChargement releve_{};
@@ -47,15 +163,19 @@ TEST_F(FichiersWindows, LeRemplacementGardeLAncienneVersionEnBakEtNeLaisseRien) 
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
 }
 
+// Refused at once, never after the retries meant for a file someone holds for a moment.
 TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
     ecrire("donnee/client.txt", "7 1.00 0\n");
     ASSERT_NE(::SetFileAttributesW(L"donnee\\client.txt", FILE_ATTRIBUTE_READONLY), 0);
     remplir_deux_clients();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
+    const auto debut = std::chrono::steady_clock::now();
     EXPECT_NE(sauver_clients(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, 300ms);
     ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    const std::string erreur = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erreur.substr(0, erreur.find('\n') + 1), "fopen: Permission denied\n");
     ::SetFileAttributesW(L"donnee\\client.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
@@ -78,6 +198,9 @@ TEST_F(FichiersWindows, LaSauvegardeAttendLeFichierDeVerrou) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_FALSE(fini);
     EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
+    // The folder stays where the save found it while the save waits.
+    EXPECT_EQ(::MoveFileW(L"donnee", L"ailleurs"), 0);
+    EXPECT_EQ(::GetFileAttributesW(L"ailleurs"), INVALID_FILE_ATTRIBUTES);
     ecrire("donnee/client.txt", "7 1.00 0\n104 1.00 0\n");
     ::CloseHandle(verrou);
     sauvegarde.join();
@@ -85,6 +208,90 @@ TEST_F(FichiersWindows, LaSauvegardeAttendLeFichierDeVerrou) {
               "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n");
     // 7 was deleted here, 104 added there: the file keeps its own order, then our rows.
     EXPECT_EQ(lire("donnee/client.txt"), "104 1.00 0\n1 12.50 0\n2 0.00 1\n");
+}
+
+struct FichierTenu {
+    const char* nom;
+    const char* tenu;        // the file the other program holds open
+    int duree_ms;            // how long it holds it while the save runs
+    const char* annonce;     // what the save then says on standard error
+};
+
+class FichierTenuParUnAutre : public FichiersWindows,
+                              public ::testing::WithParamInterface<FichierTenu> {};
+
+// A spreadsheet showing the file (or its backup) keeps it from being replaced: the save
+// waits for it, silent for a moment, saying so after a second, and completes once it
+// is let go.
+TEST_P(FichierTenuParUnAutre, LaSauvegardeAttendPuisSeFait) {
+    const FichierTenu& cas = GetParam();
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    ecrire("donnee/client.txt.bak", "plus ancien\n");
+    remplir_deux_clients();
+    AutreProgramme tableur("ouvert", cas.tenu);
+    ASSERT_TRUE(tableur.tient());
+    ::testing::internal::CaptureStderr();
+    demarrer_sauvegarde();
+    std::this_thread::sleep_for(std::chrono::milliseconds(cas.duree_ms));
+    EXPECT_FALSE(fini_);
+    EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
+    tableur.liberer();
+    EXPECT_EQ(attendre_sauvegarde(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), cas.annonce);
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(lire("donnee/client.txt.bak"), "7 1.00 0\n");
+    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FichierTenuParUnAutre,
+    ::testing::Values(
+        FichierTenu{"un_instant", "donnee\\client.txt", 100, ""},
+        FichierTenu{"longtemps", "donnee\\client.txt", 1500,
+                    "donnee/client.txt est ouvert par un autre programme : attente de sa "
+                    "fermeture.\n"},
+        FichierTenu{"sa_sauvegarde", "donnee\\client.txt.bak", 1500,
+                    "donnee/client.txt.bak est ouvert par un autre programme : attente de sa "
+                    "fermeture.\n"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A lock file that cannot be opened, although it is there, is another program's doing: the
+// save waits for it and never goes on without the lock. Marked for deletion while an
+// indexer still holds it, Windows refuses it as denied; wine shows it as shared.
+TEST_F(FichiersWindows, UnVerrouEnAttenteDEffacementEstAttendu) {
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    remplir_deux_clients();
+    AutreProgramme indexeur("effacement", "donnee\\boutique.verrou");
+    ASSERT_TRUE(indexeur.tient());
+    ::testing::internal::CaptureStderr();
+    demarrer_sauvegarde();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(fini_);
+    EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
+    indexeur.liberer();
+    EXPECT_EQ(attendre_sauvegarde(), 0);
+    const std::string erreur = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(erreur ==
+                    "donnee/boutique.verrou est ouvert par un autre programme : attente de sa "
+                    "fermeture.\n" ||
+                erreur ==
+                    "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de "
+                    "sa fin.\n")
+        << erreur;
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
+}
+
+TEST_F(FichiersWindows, UnBakEnLectureSeuleEstRemplaceQuandMeme) {
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    ecrire("donnee/client.txt.bak", "plus ancien\n");
+    ASSERT_NE(::SetFileAttributesW(L"donnee\\client.txt.bak", FILE_ATTRIBUTE_READONLY), 0);
+    remplir_deux_clients();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sauver_clients(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(lire("donnee/client.txt.bak"), "7 1.00 0\n");
 }
 
 TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
