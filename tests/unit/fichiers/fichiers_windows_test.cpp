@@ -314,6 +314,33 @@ TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
                                         vivant.substr(7)}));
 }
 
+// A process this user may not open (a system process, another user's) is alive: its
+// temporary stays. Here, one whose security lets nobody open it.
+TEST_F(FichiersWindows, LeTemporaireDUnProcessusQuOnNePeutOuvrirReste) {
+    SECURITY_DESCRIPTOR personne{};
+    ACL vide{};
+    ASSERT_NE(::InitializeSecurityDescriptor(&personne, SECURITY_DESCRIPTOR_REVISION), 0);
+    ASSERT_NE(::InitializeAcl(&vide, sizeof vide, ACL_REVISION), 0);
+    ASSERT_NE(::SetSecurityDescriptorDacl(&personne, TRUE, &vide, FALSE), 0);
+    SECURITY_ATTRIBUTES securite{sizeof securite, &personne, FALSE};
+    AutreProgramme ferme("attendre", "", &securite);
+    ASSERT_TRUE(ferme.tient());
+    HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ferme.pid());
+    if (h != nullptr) {
+        ::CloseHandle(h);
+        GTEST_SKIP() << "this user may open every process (a privilege overrides its security)";
+    }
+    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    const std::string temporaire =
+        "client.txt.tmp-" + std::to_string(ferme.pid()) + "-0123456789abcdef";
+    ecrire("donnee/" + temporaire, "x");
+    remplir_deux_clients();
+    ASSERT_EQ(sauver_clients(), 0);
+    EXPECT_EQ(contenu_donnee(),
+              (std::vector<std::string>{"client.txt", "client.txt.bak", temporaire}));
+}
+
 TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
     ecrire("cible.txt", "1 5.00 0\n");
     if (::CreateSymbolicLinkW(L"donnee\\client.txt", L"..\\cible.txt", 0) == 0)
