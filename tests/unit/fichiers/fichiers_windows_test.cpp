@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <windows.h>
@@ -56,9 +59,12 @@ public:
         ::CloseHandle(lecture);
         return lance;
     }
-    void ecrire(const std::string& octets) {
+    // Gives it these bytes, then the end of its input.
+    void donner(const std::string& octets) {
         DWORD ecrits = 0;
         ::WriteFile(entree_, octets.data(), static_cast<DWORD>(octets.size()), &ecrits, nullptr);
+        ::CloseHandle(entree_);
+        entree_ = nullptr;
     }
     // Ends its input and waits for it to exit; its exit code, or -1.
     int finir() {
@@ -112,6 +118,42 @@ public:
 private:
     Processus processus_;
     bool tient_ = false;
+};
+
+// A run of boutique.exe in the current folder: its input given at once, its standard
+// error kept in a file that can be read while it runs.
+class Course {
+public:
+    Course(const std::string& entree, const wchar_t* journal) : journal_(journal) {
+        SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
+        HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &heritable, OPEN_EXISTING, 0, nullptr);
+        HANDLE erreur = ::CreateFileW(journal, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &heritable, CREATE_ALWAYS, 0, nullptr);
+        lance_ = processus_.lancer(L"\"" + programme_voisin(L"boutique.exe") + L"\"", nul, erreur);
+        ::CloseHandle(nul);
+        ::CloseHandle(erreur);
+        if (lance_)
+            processus_.donner(entree);
+    }
+    bool lance() const { return lance_; }
+    std::string erreur() const {
+        std::ifstream f(std::filesystem::path(journal_), std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    // Whether its standard error shows texte within ten seconds.
+    bool attendre(const std::string& texte) const {
+        for (int essai = 0; essai < 500; ++essai, std::this_thread::sleep_for(20ms))
+            if (erreur().find(texte) != std::string::npos)
+                return true;
+        return false;
+    }
+    int finir() { return processus_.finir(); }
+
+private:
+    std::wstring journal_;
+    Processus processus_;
+    bool lance_ = false;
 };
 
 class FichiersWindows : public essai::AvecTables {
@@ -292,6 +334,33 @@ TEST_F(FichiersWindows, UnBakEnLectureSeuleEstRemplaceQuandMeme) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
     EXPECT_EQ(lire("donnee/client.txt.bak"), "7 1.00 0\n");
+}
+
+// Two tills checking out at once on one donnee\: the first saves while a spreadsheet
+// holds client.txt, and holds the lock meanwhile; the second waits for that lock, then
+// reads the file again and keeps the first one's pot.
+TEST_F(FichiersWindows, DeuxCoursesSauventLUneApresLAutre) {
+    ecrire("donnee/articles.txt", essai::ARTICLES_CANONIQUES);
+    ecrire("donnee/client.txt", "101 0.00 0\n102 0.00 0\n");
+    AutreProgramme tableur("ouvert", "donnee\\client.txt");
+    ASSERT_TRUE(tableur.tient());
+    Course premiere("2\n101 1 1000 100 100\n3 1001\n1\n9\n", L"erreur-1.txt");
+    ASSERT_TRUE(premiere.lance());
+    ASSERT_TRUE(premiere.attendre("donnee/client.txt est ouvert par un autre programme"))
+        << premiere.erreur();
+    Course seconde("2\n102 1 1000 100 100\n3 1002\n2\n9\n", L"erreur-2.txt");
+    ASSERT_TRUE(seconde.lance());
+    EXPECT_TRUE(seconde.attendre(
+        "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n"))
+        << seconde.erreur();
+    tableur.liberer();
+    EXPECT_EQ(premiere.finir(), 0);
+    EXPECT_EQ(seconde.finir(), 0);
+    EXPECT_EQ(lire("donnee/client.txt"), "101 0.40 0\n102 0.10 0\n");
+    EXPECT_EQ(premiere.erreur(),
+              "donnee/client.txt est ouvert par un autre programme : attente de sa fermeture.\n");
+    EXPECT_EQ(seconde.erreur(),
+              "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n");
 }
 
 TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
