@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -413,16 +414,63 @@ TEST_F(FichiersWindows, LeTemporaireDUnProcessusQuOnNePeutOuvrirReste) {
 TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
     ecrire("cible.txt", "1 5.00 0\n");
     if (::CreateSymbolicLinkW(L"donnee\\client.txt", L"..\\cible.txt", 0) == 0)
-        GTEST_SKIP() << "no symbolic link here (error " << ::GetLastError() << ")";
+        GTEST_SKIP() << "no symbolic link here (error " << ::GetLastError()
+                     << "): kept for a real Windows machine";
     // Wine says yes and makes nothing; it also shows a POSIX link to a file as the file.
     const DWORD attributs = ::GetFileAttributesW(L"donnee\\client.txt");
     if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        GTEST_SKIP() << "no link the system tells apart from a file here";
+        GTEST_SKIP() << "no link the system tells apart from a file here (wine says it made "
+                        "one): kept for a real Windows machine";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(charger_clients(c_.num_client, c_.cagnotte, c_.etat, CAPACITE), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Lien symbolique refusé : donnee/client.txt (les liens ne sont pas suivis sous "
               "Windows).\nfopen: Permission denied\n");
+}
+
+// Makes the empty folder lien a junction to the folder cible (an absolute path).
+bool faire_jonction(const wchar_t* lien, const std::wstring& cible) {
+    HANDLE h = ::CreateFileW(lien, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring nt = L"\\??\\" + cible;
+    const WORD octets_nt = static_cast<WORD>(nt.size() * sizeof(wchar_t));
+    const WORD octets_vu = static_cast<WORD>(cible.size() * sizeof(wchar_t));
+    struct {
+        DWORD etiquette;
+        WORD longueur, reserve, debut_nt, longueur_nt, debut_vu, longueur_vu;
+        wchar_t chemins[2 * MAX_PATH + 8];
+    } donnees{};
+    donnees.etiquette = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(donnees.chemins, nt.data(), octets_nt);
+    std::memcpy(reinterpret_cast<char*>(donnees.chemins) + octets_nt + 2, cible.data(), octets_vu);
+    donnees.longueur_nt = octets_nt;
+    donnees.debut_vu = static_cast<WORD>(octets_nt + 2);
+    donnees.longueur_vu = octets_vu;
+    donnees.longueur = static_cast<WORD>(8 + octets_nt + 2 + octets_vu + 2);
+    DWORD rendu = 0;
+    const bool fait = ::DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, &donnees,
+                                        8 + donnees.longueur, nullptr, 0, &rendu, nullptr) != 0;
+    ::CloseHandle(h);
+    return fait;
+}
+
+// donnee itself a junction to a folder elsewhere: refused as any link, nothing read there.
+TEST_F(FichiersWindows, UneJonctionNEstPasSuivie) {
+    std::filesystem::create_directory("ailleurs");
+    ecrire("ailleurs/client.txt", "1 5.00 0\n");
+    std::filesystem::remove("donnee");
+    std::filesystem::create_directory("donnee");
+    if (!faire_jonction(L"donnee", std::filesystem::absolute("ailleurs").wstring()))
+        GTEST_SKIP() << "no junction can be made here (error " << ::GetLastError()
+                     << "; wine makes none): kept for a real Windows machine";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(charger_clients(c_.num_client, c_.cagnotte, c_.etat, CAPACITE), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Lien symbolique refusé : donnee (les liens ne sont pas suivis sous Windows).\n"
+              "fopen: Permission denied\n");
+    ::RemoveDirectoryW(L"donnee");  // the junction only, never what it leads to
 }
 
 TEST_F(FichiersWindows, LesFinsDeLigneDeWindowsSeLisentCommeDesBlancs) {
