@@ -30,6 +30,9 @@ BOUTIQUE_E2E_PROGRAMME="$windows/boutique.exe" BOUTIQUE_E2E_LANCEUR="$wine" \
 echo "== Windows : les mêmes cas, les deux flux sur un même tube, dans l'ordre de Linux"
 bash "$(dirname "${BASH_SOURCE[0]}")/flux_meles.sh" "$linux" "$windows" "$wine"
 
+echo "== Windows : un dossier de travail supprimé pendant la course"
+bash "$(dirname "${BASH_SOURCE[0]}")/dossier_supprime.sh" "$linux" "$windows" "$wine"
+
 echo "== Windows : deux courses côte à côte sur un même donnee/"
 # Left out: the cases that hold a POSIX lock (flock) on donnee/ and watch for the run's
 # flock in /proc; Windows locks with a file instead (FichiersWindows.* in the unit tests).
