@@ -325,6 +325,21 @@ TEST_F(FichiersWindows, UnVerrouEnAttenteDEffacementEstAttendu) {
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
 }
 
+// A folder named as the lock file is nobody's save: the folder cannot be locked, which the
+// save says, and it goes on rather than wait for ever.
+TEST_F(FichiersWindows, UnDossierAuNomDuVerrouNeFaitPasAttendre) {
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    std::filesystem::create_directory("donnee/boutique.verrou");
+    remplir_deux_clients();
+    ::testing::internal::CaptureStderr();
+    demarrer_sauvegarde();
+    EXPECT_EQ(attendre_sauvegarde(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Impossible de verrouiller donnee (Permission denied) : la sauvegarde se fait sans "
+              "verrou.\n");
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+}
+
 TEST_F(FichiersWindows, UnBakEnLectureSeuleEstRemplaceQuandMeme) {
     ecrire("donnee/client.txt", "7 1.00 0\n");
     ecrire("donnee/client.txt.bak", "plus ancien\n");

@@ -31,15 +31,15 @@ HANDLE ouvrir_verrou(const wchar_t* chemin) {
 
 // A refused open of a lock file that is there: the last run's file still held by a
 // program that opened it after that run (an indexer, a scanner: deleted once they let it
-// go), or one that cannot be opened at all. A refusal with no file means the folder
-// takes no new file: it cannot be locked.
+// go), or one that cannot be opened at all. A refusal with no file (or a folder of that
+// name) means the folder cannot be locked.
 bool verrou_present(const wchar_t* chemin) {
     WIN32_FIND_DATAW entree{};
     HANDLE liste = ::FindFirstFileW(chemin, &entree);
     if (liste == INVALID_HANDLE_VALUE)
         return false;
     ::FindClose(liste);
-    return true;
+    return (entree.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace
