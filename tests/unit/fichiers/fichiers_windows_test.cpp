@@ -325,6 +325,36 @@ TEST_F(FichiersWindows, UnVerrouEnAttenteDEffacementEstAttendu) {
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
 }
 
+// The refusal Windows gives a lock file on its way out (deleted by the last run, still held
+// by an indexer), made here by the read-only bit: the save waits, naming the file, and
+// never goes on without the lock. Before, it gave up after 200 ms and saved unguarded.
+TEST_F(FichiersWindows, UnVerrouQuiNePeutSOuvrirEstAttendu) {
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    ecrire("donnee/boutique.verrou", "");
+    ASSERT_NE(::SetFileAttributesW(L"donnee\\boutique.verrou", FILE_ATTRIBUTE_READONLY), 0);
+    HANDLE essai = ::CreateFileW(L"donnee\\boutique.verrou", GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (essai != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(essai);
+        ::SetFileAttributesW(L"donnee\\boutique.verrou", FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "the read-only bit refuses nothing to this user (root under wine): "
+                        "sous_wine.sh runs this again as an ordinary user";
+    }
+    remplir_deux_clients();
+    ::testing::internal::CaptureStderr();
+    demarrer_sauvegarde();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(fini_);
+    EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
+    ::SetFileAttributesW(L"donnee\\boutique.verrou", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(attendre_sauvegarde(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "donnee/boutique.verrou est ouvert par un autre programme : attente de sa "
+              "fermeture.\n");
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
+}
+
 // A folder named as the lock file is nobody's save: the folder cannot be locked, which the
 // save says, and it goes on rather than wait for ever.
 TEST_F(FichiersWindows, UnDossierAuNomDuVerrouNeFaitPasAttendre) {
