@@ -7,8 +7,8 @@ set_property(TARGET essai_plafond PROPERTY SOURCES
 # A pseudo-terminal's termios modes and the signals of a POSIX terminal.
 list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX "/unit/saisie/echo_coupe_test\\.cpp$")
 # Descriptors told open by fcntl; owners, groups and modes passed on; links judged by their
-# owner; dead runs made by fork; the user database. fichiers_windows_test.cpp has the
-# Windows side.
+# owner; dead runs made by fork; the user database. fichiers_windows_test.cpp and
+# attente_windows_test.cpp have the Windows side.
 list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX
      "/unit/fichiers/(descripteur|ecriture_sure|emplacement|identite_comptes)_test\\.cpp$")
 # The other families need POSIX to run at all: fork and pseudo-terminals (pty, concurrence,

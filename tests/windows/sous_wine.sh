@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build under wine, in a prefix of its own made under TMPDIR and removed at the
-# end: its unit tests, then the transcript cases and the side-by-side runs, played on
-# boutique.exe by the Linux build's harnesses against the same expected files, and the
-# console's behaviour on a terminal that tmux plays.
+# end: its unit tests (the file layer's again as an ordinary user), then the transcript
+# cases and the side-by-side runs, played on boutique.exe by the Linux build's harnesses
+# against the same expected files, the same cases with both streams on one pipe and a
+# removed working folder compared with the Linux runs, and the console's behaviour on a
+# terminal that tmux plays.
 #   sous_wine.sh LINUX_BUILD WINDOWS_BUILD [JOBS]
 set -euo pipefail
 linux=$(realpath "${1:?Linux build folder}")
@@ -23,9 +25,35 @@ mkdir "$WINEPREFIX"
 echo "== Windows : tests unitaires sous wine"
 ctest --test-dir "$windows" -j"$jobs" --output-on-failure
 
+# Root opens a read-only file all the same under wine: the file layer's cases that need the
+# read-only bit to refuse, again as an ordinary user (tests/securite/README.md), in a
+# prefix of that user's own.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    echo "== Windows : la couche fichiers en utilisateur ordinaire (4100)"
+    ordinaire="$dossier/ordinaire"
+    chmod 711 "$dossier"
+    mkdir "$ordinaire"
+    chown 4100:4300 "$ordinaire"
+    (cd "$ordinaire" && setpriv --reuid 4100 --regid 4300 --clear-groups \
+        env -i PATH="$PATH" HOME="$ordinaire" TMPDIR="$ordinaire" \
+        WINEPREFIX="$ordinaire/prefixe" WINEDEBUG=-all \
+        sh -c '"$1" wineboot -i >/dev/null 2>&1 && "$1" "$2" --gtest_brief=1 \
+               --gtest_filter="FichiersWindows.*:*FichierTenuParUnAutre.*"; s=$?; \
+               "$3" -k 2>/dev/null; exit $s' \
+        sh "$wine" "$windows/tests/unit_tests.exe" "$wineserver")
+else
+    echo "== Windows : la couche fichiers en utilisateur ordinaire : sautée (il faut être root)"
+fi
+
 echo "== Windows : cas de bout en bout sur boutique.exe (cas hors_windows sautés)"
 BOUTIQUE_E2E_PROGRAMME="$windows/boutique.exe" BOUTIQUE_E2E_LANCEUR="$wine" \
   BOUTIQUE_E2E_WINDOWS=1 "$linux/tests/e2e/e2e_tests" --gtest_brief=1
+
+echo "== Windows : les mêmes cas, les deux flux sur un même tube, dans l'ordre de Linux"
+bash "$(dirname "${BASH_SOURCE[0]}")/flux_meles.sh" "$linux" "$windows" "$wine"
+
+echo "== Windows : un dossier de travail supprimé pendant la course"
+bash "$(dirname "${BASH_SOURCE[0]}")/dossier_supprime.sh" "$linux" "$windows" "$wine"
 
 echo "== Windows : deux courses côte à côte sur un même donnee/"
 # Left out: the cases that hold a POSIX lock (flock) on donnee/ and watch for the run's

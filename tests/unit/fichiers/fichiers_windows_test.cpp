@@ -1,41 +1,22 @@
 // The Windows side of the file layer: the system's replace and its backup, a read-only
-// file, the lock file, the temporaries of runs that are gone, links, "\r\n" files.
+// file, the temporaries of runs that are gone, links, "\r\n" files.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <windows.h>
+#include <winioctl.h>
 
-#include "core_logic/client/client.h"
-#include "support/donnees.h"
+#include "support/fichiers_windows.h"
 
 namespace boutique {
 namespace {
 
-class FichiersWindows : public essai::AvecTables {
-protected:
-    // Loads donnee/client.txt as a session does, then makes the table two known rows.
-    void remplir_deux_clients() {
-        c_.nb_clients = charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte,
-                                        c_.etat, CAPACITE, releve_);
-        base_ = c_;
-        c_.num_client[0] = 1, c_.cagnotte[0] = 12.5f, c_.etat[0] = 0;
-        c_.num_client[1] = 2, c_.cagnotte[1] = 0, c_.etat[1] = 1;
-        c_.nb_clients = 2;
-    }
-    std::int32_t sauver_clients() const {
-        return sauvegarde_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat,
-                                  c_.nb_clients, base_, releve_);
-    }
-    static std::wstring large(const std::string& chemin) {
-        return std::wstring(chemin.begin(), chemin.end());
-    }
-
-    TableClients base_{};
-    ReleveChargement releve_{};
-};
+using namespace std::chrono_literals;
+using essai::AutreProgramme;
+using essai::FichiersWindows;
 
 TEST_F(FichiersWindows, LeRemplacementGardeLAncienneVersionEnBakEtNeLaisseRien) {
     ecrire("donnee/client.txt", "7 1.00 0\n");
@@ -48,44 +29,22 @@ TEST_F(FichiersWindows, LeRemplacementGardeLAncienneVersionEnBakEtNeLaisseRien) 
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
 }
 
+// Refused at once, never after the retries meant for a file someone holds for a moment.
 TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
     ecrire("donnee/client.txt", "7 1.00 0\n");
     ASSERT_NE(::SetFileAttributesW(L"donnee\\client.txt", FILE_ATTRIBUTE_READONLY), 0);
     remplir_deux_clients();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
+    const auto debut = std::chrono::steady_clock::now();
     EXPECT_NE(sauver_clients(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, 300ms);
     ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    const std::string erreur = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erreur.substr(0, erreur.find('\n') + 1), "fopen: Permission denied\n");
     ::SetFileAttributesW(L"donnee\\client.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
-}
-
-// Another run's save holds the lock file: this one waits, says so once, then reads the file
-// again and keeps what that save wrote meanwhile.
-TEST_F(FichiersWindows, LaSauvegardeAttendLeFichierDeVerrou) {
-    ecrire("donnee/client.txt", "7 1.00 0\n");
-    HANDLE verrou = ::CreateFileW(L"donnee\\boutique.verrou", GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  0, nullptr, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(verrou, INVALID_HANDLE_VALUE);
-    remplir_deux_clients();
-    std::atomic<bool> fini = false;
-    ::testing::internal::CaptureStderr();
-    std::thread sauvegarde([&] {
-        EXPECT_EQ(sauver_clients(), 0);
-        fini = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(fini);
-    EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
-    ecrire("donnee/client.txt", "7 1.00 0\n104 1.00 0\n");
-    ::CloseHandle(verrou);
-    sauvegarde.join();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n");
-    // 7 was deleted here, 104 added there: the file keeps its own order, then our rows.
-    EXPECT_EQ(lire("donnee/client.txt"), "104 1.00 0\n1 12.50 0\n2 0.00 1\n");
 }
 
 TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
@@ -108,14 +67,43 @@ TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {
                                         vivant.substr(7)}));
 }
 
+// A process this user may not open (a system process, another user's) is alive: its
+// temporary stays. Here, one whose security lets nobody open it.
+TEST_F(FichiersWindows, LeTemporaireDUnProcessusQuOnNePeutOuvrirReste) {
+    SECURITY_DESCRIPTOR personne{};
+    ACL vide{};
+    ASSERT_NE(::InitializeSecurityDescriptor(&personne, SECURITY_DESCRIPTOR_REVISION), 0);
+    ASSERT_NE(::InitializeAcl(&vide, sizeof vide, ACL_REVISION), 0);
+    ASSERT_NE(::SetSecurityDescriptorDacl(&personne, TRUE, &vide, FALSE), 0);
+    SECURITY_ATTRIBUTES securite{sizeof securite, &personne, FALSE};
+    AutreProgramme ferme("attendre", "", &securite);
+    ASSERT_TRUE(ferme.tient());
+    HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ferme.pid());
+    if (h != nullptr) {
+        ::CloseHandle(h);
+        GTEST_SKIP() << "this user may open every process (a privilege overrides its security)";
+    }
+    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    const std::string temporaire =
+        "client.txt.tmp-" + std::to_string(ferme.pid()) + "-0123456789abcdef";
+    ecrire("donnee/" + temporaire, "x");
+    remplir_deux_clients();
+    ASSERT_EQ(sauver_clients(), 0);
+    EXPECT_EQ(contenu_donnee(),
+              (std::vector<std::string>{"client.txt", "client.txt.bak", temporaire}));
+}
+
 TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
     ecrire("cible.txt", "1 5.00 0\n");
     if (::CreateSymbolicLinkW(L"donnee\\client.txt", L"..\\cible.txt", 0) == 0)
-        GTEST_SKIP() << "no symbolic link here (error " << ::GetLastError() << ")";
+        GTEST_SKIP() << "no symbolic link here (error " << ::GetLastError()
+                     << "): kept for a real Windows machine";
     // Wine says yes and makes nothing; it also shows a POSIX link to a file as the file.
     const DWORD attributs = ::GetFileAttributesW(L"donnee\\client.txt");
     if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        GTEST_SKIP() << "no link the system tells apart from a file here";
+        GTEST_SKIP() << "no link the system tells apart from a file here (wine says it made "
+                        "one): kept for a real Windows machine";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(
         charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat, CAPACITE),
@@ -123,6 +111,53 @@ TEST_F(FichiersWindows, UnLienNEstPasSuivi) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Lien symbolique refusé : donnee/client.txt (les liens ne sont pas suivis sous "
               "Windows).\nfopen: Permission denied\n");
+}
+
+// Makes the empty folder lien a junction to the folder cible (an absolute path).
+bool faire_jonction(const wchar_t* lien, const std::wstring& cible) {
+    HANDLE h = ::CreateFileW(lien, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring nt = L"\\??\\" + cible;
+    const WORD octets_nt = static_cast<WORD>(nt.size() * sizeof(wchar_t));
+    const WORD octets_vu = static_cast<WORD>(cible.size() * sizeof(wchar_t));
+    struct {
+        DWORD etiquette;
+        WORD longueur, reserve, debut_nt, longueur_nt, debut_vu, longueur_vu;
+        wchar_t chemins[2 * MAX_PATH + 8];
+    } donnees{};
+    donnees.etiquette = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(donnees.chemins, nt.data(), octets_nt);
+    std::memcpy(reinterpret_cast<char*>(donnees.chemins) + octets_nt + 2, cible.data(), octets_vu);
+    donnees.longueur_nt = octets_nt;
+    donnees.debut_vu = static_cast<WORD>(octets_nt + 2);
+    donnees.longueur_vu = octets_vu;
+    donnees.longueur = static_cast<WORD>(8 + octets_nt + 2 + octets_vu + 2);
+    DWORD rendu = 0;
+    const bool fait = ::DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, &donnees,
+                                        8 + donnees.longueur, nullptr, 0, &rendu, nullptr) != 0;
+    ::CloseHandle(h);
+    return fait;
+}
+
+// donnee itself a junction to a folder elsewhere: refused as any link, nothing read there.
+TEST_F(FichiersWindows, UneJonctionNEstPasSuivie) {
+    std::filesystem::create_directory("ailleurs");
+    ecrire("ailleurs/client.txt", "1 5.00 0\n");
+    std::filesystem::remove("donnee");
+    std::filesystem::create_directory("donnee");
+    if (!faire_jonction(L"donnee", std::filesystem::absolute("ailleurs").wstring()))
+        GTEST_SKIP() << "no junction can be made here (error " << ::GetLastError()
+                     << "; wine makes none): kept for a real Windows machine";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat, CAPACITE),
+        -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Lien symbolique refusé : donnee (les liens ne sont pas suivis sous Windows).\n"
+              "fopen: Permission denied\n");
+    ::RemoveDirectoryW(L"donnee");  // the junction only, never what it leads to
 }
 
 TEST_F(FichiersWindows, LesFinsDeLigneDeWindowsSeLisentCommeDesBlancs) {

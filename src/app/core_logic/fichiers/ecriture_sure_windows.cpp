@@ -75,14 +75,58 @@ bool refus_passager(DWORD erreur) {
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-bool remplacer(const wchar_t* cible, const wchar_t* nouveau, const wchar_t* ancien,
-               DWORD& erreur) {
-    for (int essai = 1;; ++essai) {
-        if (::ReplaceFileW(cible, nouveau, ancien, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+// Sets or clears the read-only bit of the file named chemin (never a link's target, the
+// name itself); true when it changed. A backup made read-only by hand would refuse its
+// replacement: it is replaced anyway, as the backup always is, and keeps its bit when
+// the replace fails.
+bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
+    HANDLE h = ::CreateFileW(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_BASIC_INFO info{};
+    bool change = false;
+    if (::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info) != 0 &&
+        ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) != lecture_seule) {
+        info.FileAttributes ^= FILE_ATTRIBUTE_READONLY;
+        if (info.FileAttributes == 0)
+            info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        change = ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) != 0;
+    }
+    ::CloseHandle(h);
+    return change;
+}
+
+// The files a replace needs, and their names as the user knows them.
+struct Remplacement {
+    const wchar_t* cible;
+    const wchar_t* nouveau;
+    const wchar_t* ancien;  // null: no backup kept
+    const char* nom_cible;
+    const char* nom_ancien;
+};
+
+// While another program holds the file or its backup open without letting it be renamed
+// (a spreadsheet showing it), the replace waits for it, saying so once: giving up would
+// lose the session's work. Other refusals are retried a few times.
+bool remplacer(const Remplacement& r, DWORD& erreur) {
+    sw::Attente attente;
+    for (int refus = 1;;) {
+        if (::ReplaceFileW(r.cible, r.nouveau, r.ancien, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                            nullptr) != 0)
             return true;
         erreur = ::GetLastError();
-        if (!refus_passager(erreur) || essai == ESSAIS_REMPLACEMENT)
+        if (sw::tenu_par_un_autre(r.cible)) {
+            attente.patienter(sw::MESSAGE_FICHIER_OCCUPE, r.nom_cible);
+            continue;
+        }
+        if (r.ancien != nullptr && sw::tenu_par_un_autre(r.ancien)) {
+            attente.patienter(sw::MESSAGE_FICHIER_OCCUPE, r.nom_ancien);
+            continue;
+        }
+        if (!refus_passager(erreur) || refus++ == ESSAIS_REMPLACEMENT)
             return false;
         ::Sleep(PAUSE_REMPLACEMENT_MS);
     }
@@ -154,14 +198,22 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
         valide_ = true;
         return Validation::Faite;
     }
+    char nom_ancien[LONGUEUR_CHEMIN_MAX + SUFFIXE_SAUVEGARDE.size()];
+    std::snprintf(nom_ancien, sizeof nom_ancien, "%s%.*s", lieu_.chemin,
+                  static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
+    const bool relache = garder && changer_lecture_seule(ancien, false);
+    const Remplacement r{cible, nouveau, garder ? ancien : nullptr, lieu_.chemin, nom_ancien};
     DWORD erreur = ERROR_SUCCESS;
-    if (!remplacer(cible, nouveau, garder ? ancien : nullptr, erreur)) {
+    if (!remplacer(r, erreur)) {
         // The old file is already out of the way (as the backup, or gone) but the new one
         // could not take the name: try once more to move it there, never leaving none.
-        if ((erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-             erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ||
-            ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0)
+        const bool rien_bouge = erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+                                erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+        if (rien_bouge || ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
+            if (rien_bouge && relache)
+                changer_lecture_seule(ancien, true);
             return echouer(sw::numero_de(erreur)), Validation::Echouee;
+        }
     }
     valide_ = true;
     return Validation::Faite;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "core_logic/erreurs/erreurs.h"
+
 namespace boutique::systeme_windows {
 
 int numero_de(DWORD erreur) {
@@ -95,6 +97,28 @@ bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info)
     identite = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
+}
+
+void Attente::patienter(const char* format, const char* nom) {
+    if (!annoncee_ && ::GetTickCount64() - debut_ >= ATTENTE_SILENCIEUSE_MS) {
+        annoncee_ = true;
+        ecrire_erreur(format, nom);
+    }
+    ::Sleep(PAS_ATTENTE_MS);
+}
+
+// Asking only to delete conflicts with any handle opened without FILE_SHARE_DELETE, and
+// with nothing else: the open itself tells who holds the file.
+bool tenu_par_un_autre(const wchar_t* chemin) {
+    HANDLE h = ::CreateFileW(chemin, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD erreur = ::GetLastError();
+        return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION;
+    }
+    ::CloseHandle(h);
+    return false;
 }
 
 }  // namespace boutique::systeme_windows

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "core_logic/fichiers/emplacement.h"
+#include "core_logic/fichiers/verrou.h"
 
 namespace boutique::systeme_windows {
 
@@ -33,5 +34,30 @@ int descripteur_de(HANDLE h, int drapeaux);
 
 // What tells two files apart, from an open handle.
 bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info);
+
+// What a save says once it has waited a while for a file another program holds open.
+inline constexpr const char* MESSAGE_FICHIER_OCCUPE =
+    "%s est ouvert par un autre programme : attente de sa fermeture.\n";
+
+// The step of every wait for a file another program holds.
+inline constexpr DWORD PAS_ATTENTE_MS = 20;
+
+// A wait for a file that another program keeps busy, told once on standard error after
+// ATTENTE_SILENCIEUSE_MS: giving up would lose the session's work, going on unguarded
+// could lose another run's.
+class Attente {
+public:
+    // Sleeps one step; the first call past the quiet time says why the save waits, with
+    // format and its string argument.
+    void patienter(const char* format, const char* nom);
+
+private:
+    ULONGLONG debut_ = ::GetTickCount64();
+    bool annoncee_ = false;
+};
+
+// Whether another program holds the file at chemin open without letting it be deleted or
+// renamed (false when there is no such file, or when it can be).
+bool tenu_par_un_autre(const wchar_t* chemin);
 
 }  // namespace boutique::systeme_windows

@@ -1,5 +1,6 @@
 #include "core_logic/fichiers/verrou.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 
@@ -12,10 +13,6 @@ namespace boutique {
 namespace sw = systeme_windows;
 
 namespace {
-
-constexpr int PAS_MS = 20;
-// A lock file just closed by the other run may still be on its way out for a moment.
-constexpr int ESSAIS_SUPPRESSION_EN_COURS = 10;
 
 // A folder cannot be locked on Windows: a file in it, opened by one run at a time and
 // deleted by the system when it is closed, whichever way the run ends.
@@ -32,8 +29,23 @@ HANDLE ouvrir_verrou(const wchar_t* chemin) {
                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
+// A refused open of a lock file that is there: the last run's file still held by a
+// program that opened it after that run (an indexer, a scanner: deleted once they let it
+// go), or one that cannot be opened at all. A refusal with no file (or a folder of that
+// name) means the folder cannot be locked.
+bool verrou_present(const wchar_t* chemin) {
+    WIN32_FIND_DATAW entree{};
+    HANDLE liste = ::FindFirstFileW(chemin, &entree);
+    if (liste == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(liste);
+    return (entree.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
+// Another run's save holds the lock file: the wait is told as on POSIX. Another program
+// keeps it from being opened: the wait names the file. Either way the save waits.
 VerrouDossier::VerrouDossier(const Emplacement& lieu) {
     const int n = longueur_dossier(lieu.chemin);
     const char* nom = n == 0 ? "." : lieu.chemin;
@@ -42,27 +54,28 @@ VerrouDossier::VerrouDossier(const Emplacement& lieu) {
     int numero = ENAMETOOLONG;
     HANDLE h = INVALID_HANDLE_VALUE;
     if (sw::chemin_dans(lieu, NOM_VERROU, chemin)) {
+        char occupe[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
+        std::snprintf(occupe, sizeof occupe, "%.*s%s%s", n, lieu.chemin, n == 0 ? "" : "/",
+                      NOM_VERROU);
+        char en_cours[LONGUEUR_CHEMIN_MAX + 100];
+        std::snprintf(en_cours, sizeof en_cours,
+                      "Une sauvegarde d'un autre terminal est en cours dans %.*s : "
+                      "attente de sa fin.\n",
+                      longueur, nom);
+        sw::Attente attente;
         DWORD erreur = ERROR_SUCCESS;
-        bool annonce = false;
-        for (int attendu = 0, refus = 0;; attendu += PAS_MS) {
+        for (;;) {
             h = ouvrir_verrou(chemin);
             if (h != INVALID_HANDLE_VALUE)
                 break;
             erreur = ::GetLastError();
-            if (erreur == ERROR_ACCESS_DENIED && ++refus < ESSAIS_SUPPRESSION_EN_COURS) {
-                ::Sleep(PAS_MS);
-                continue;
-            }
-            if (erreur != ERROR_SHARING_VIOLATION)
+            if (erreur == ERROR_SHARING_VIOLATION)
+                attente.patienter("%s", en_cours);
+            else if ((erreur == ERROR_ACCESS_DENIED || erreur == ERROR_DELETE_PENDING) &&
+                     verrou_present(chemin))
+                attente.patienter(sw::MESSAGE_FICHIER_OCCUPE, occupe);
+            else
                 break;
-            // Giving up would lose the session's work: the wait goes on, told once.
-            if (attendu >= ATTENTE_SILENCIEUSE_MS && !annonce) {
-                ecrire_erreur("Une sauvegarde d'un autre terminal est en cours dans %.*s : "
-                              "attente de sa fin.\n",
-                              longueur, nom);
-                annonce = true;
-            }
-            ::Sleep(PAS_MS);
         }
         numero = sw::numero_de(erreur);
     }

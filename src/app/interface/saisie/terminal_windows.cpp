@@ -41,6 +41,9 @@ namespace terminal {
 void preparer() {
     for (int fd : {0, 1, 2})
         ::_setmode(fd, _O_BINARY);
+    // The C runtime buffers standard error when it is not a console: with both streams on
+    // one pipe, a message would come out after the dialogue that follows it.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     // 0: no console at all (both streams redirected, or a detached process).
     UINT page = ::GetConsoleOutputCP();
     if (page != 0 && page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0)
