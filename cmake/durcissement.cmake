@@ -50,8 +50,9 @@ endif()
 function(boutique_durcir)
   foreach(cible IN LISTS ARGN)
     # Whatever else the packager chose, the paths of this machine stay out of the bytes.
+    # The last matching map wins: the build folder's, which may lie inside the sources.
     target_compile_options(${cible} PRIVATE
-      -ffile-prefix-map=${CMAKE_BINARY_DIR}=construction -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+      -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=construction)
     if(BOUTIQUE_DURCIR)
       set_target_properties(${cible} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       target_compile_options(${cible} PRIVATE ${BOUTIQUE_DRAPEAUX_DURCIS})

@@ -50,6 +50,9 @@ if(NOT WIN32)
   endforeach()
   add_custom_target(fichiers_comprimes ALL DEPENDS ${boutique_comprimes})
   install(FILES ${CMAKE_BINARY_DIR}/boutique.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # boutique-comptoir is described in the same page.
+  file(CREATE_LINK boutique.1.gz ${CMAKE_BINARY_DIR}/boutique-comptoir.1.gz SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/boutique-comptoir.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_SOURCE_DIR}/paquet/copyright ${CMAKE_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/paquet/lintian-overrides
