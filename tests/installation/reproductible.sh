@@ -13,15 +13,9 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/boutique-reproductible.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 echouer() { echo "ÉCHEC : $*" >&2; exit 1; }
 
-# The working tree as it is (new files included), with git's pointer so that the
-# packages find the last commit.
-copier() {
-  mkdir -p "$1"
-  (cd "$sources" && git ls-files -z -co --exclude-standard | xargs -0 cp --parents -t "$1")
-  cp -a "$sources/.git" "$1/"
-}
-copier "$tmp/a"
-copier "$tmp/un/chemin/bien/plus/long"
+. "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+copier_sources "$sources" "$tmp/a"
+copier_sources "$sources" "$tmp/un/chemin/bien/plus/long"
 unset SOURCE_DATE_EPOCH CXXFLAGS CPPFLAGS LDFLAGS
 
 construire() {  # SOURCES BUILD [OPTIONS...]
