@@ -141,8 +141,9 @@ TEST_P(ComptoirRaccroche, FinitDesQueLeTerminalSeFerme) {
     auto debut = horloge::now();
     ::close(maitre_);
     maitre_ = -1;
-    EXPECT_NE(fin_dans(1s), -1);
+    int statut = fin_dans(1s);
     EXPECT_LT(horloge::now() - debut, 1s);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signal, ComptoirRaccroche, ::testing::Values(false, true),
