@@ -1,10 +1,10 @@
 # The program's own build flags: hardening as Debian's hardening=+all gives it, and build
 # paths mapped away so that the same sources give the same bytes wherever they lie.
-#   boutique_durcir(TARGET...)   applied to the program and the library it is made of
+#   boutique_durcir(TARGET...)   applied to the program and the library it is made of, once
+#                                their link options are set
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
-include(CheckPIESupported)
 
 # A packager who passes flags of their own (CXXFLAGS, LDFLAGS, or the cache variables) keeps
 # exactly theirs; so does a build without optimisation, where FORTIFY cannot work, and the
@@ -43,8 +43,7 @@ int main() { return 0; }]=] BOUTIQUE_FORTIFY_3)
     list(APPEND BOUTIQUE_DRAPEAUX_DURCIS -fcf-protection)
   endif()
   set(BOUTIQUE_LIENS_DURCIS -Wl,-z,relro -Wl,-z,now)
-  check_pie_supported()
-  message(STATUS "Programme durci : ${BOUTIQUE_DRAPEAUX_DURCIS} ${BOUTIQUE_LIENS_DURCIS} -pie")
+  message(STATUS "Programme durci : ${BOUTIQUE_DRAPEAUX_DURCIS} ${BOUTIQUE_LIENS_DURCIS}")
 endif()
 
 function(boutique_durcir)
@@ -56,7 +55,15 @@ function(boutique_durcir)
     if(BOUTIQUE_DURCIR)
       set_target_properties(${cible} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       target_compile_options(${cible} PRIVATE ${BOUTIQUE_DRAPEAUX_DURCIS})
-      target_link_options(${cible} PRIVATE ${BOUTIQUE_LIENS_DURCIS})
+      get_target_property(type ${cible} TYPE)
+      get_target_property(liens ${cible} LINK_OPTIONS)
+      if(type STREQUAL EXECUTABLE)
+        target_link_options(${cible} PRIVATE ${BOUTIQUE_LIENS_DURCIS})
+        # A later -pie would undo -static-pie: the static program is already one.
+        if(NOT "-static-pie" IN_LIST liens)
+          target_link_options(${cible} PRIVATE -pie)
+        endif()
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -13,10 +13,18 @@ copier_sources() {
   fi
 }
 
-# bloc_readme README NAME: the commands of the block that follows "<!-- commandes : NAME -->".
+# bloc_readme README NAME: the commands of the block that follows "<!-- commandes : NAME -->",
+# without the indentation of its fence (a block inside a list item is indented).
 bloc_readme() {
   awk -v marque="<!-- commandes : $2 -->" '
-    $0 == marque { dedans = 1; next }
-    dedans && /^ *```/ { if (ouvert) exit; ouvert = 1; next }
-    dedans && ouvert { sub(/^   /, ""); print }' "$1"
+    { ligne = $0; sub(/^ +/, "", ligne) }
+    ligne == marque { dedans = 1; next }
+    dedans && ligne ~ /^```/ {
+      if (ouvert) exit
+      ouvert = 1; retrait = length($0) - length(ligne); next
+    }
+    dedans && ouvert {
+      for (i = 0; i < retrait && substr($0, 1, 1) == " "; i++) $0 = substr($0, 2)
+      print
+    }' "$1"
 }
