@@ -34,13 +34,14 @@ debootstrap --variant=minbase bookworm "$racine" "$miroir" >"$travail/debootstra
   || { tail -20 "$travail/debootstrap.log"; echo "échec : debootstrap" >&2; exit 1; }
 cp /etc/resolv.conf "$racine/etc/resolv.conf"
 
-# The sources as they stand, in git as a newcomer's clone would be.
-copier_sources "$sources" "$racine/root/boutique"
-rm -rf "$racine/root/boutique/.git"
-git -C "$racine/root/boutique" init -q
-git -C "$racine/root/boutique" add -A
+# The sources as they stand, in git as a newcomer's clone would be, in a folder every
+# account can cross, as the README asks (the security tests run the program as others).
+copier_sources "$sources" "$racine/usr/local/src/boutique"
+rm -rf "$racine/usr/local/src/boutique/.git"
+git -C "$racine/usr/local/src/boutique" init -q
+git -C "$racine/usr/local/src/boutique" add -A
 GIT_AUTHOR_DATE="@$(git -C "$sources" log -1 --format=%ct)" GIT_COMMITTER_DATE="@$(git -C "$sources" log -1 --format=%ct)" \
-  git -C "$racine/root/boutique" -c user.name=ci -c user.email=ci@localhost commit -qm sources
+  git -C "$racine/usr/local/src/boutique" -c user.name=ci -c user.email=ci@localhost commit -qm sources
 
 # The README's blocks, each a script of its own, readable by the shop's accounts too.
 mkdir -p "$racine/tmp/blocs"

@@ -15,7 +15,7 @@ jouer() {  # NAME [ACCOUNT]: one block, as root or through a login of ACCOUNT
     bash -euo pipefail "$fichier" </dev/null || echouer "bloc « $nom »"
   fi
 }
-cd /root/boutique
+cd /usr/local/src/boutique
 
 export DEBIAN_FRONTEND=noninteractive
 jouer installer
@@ -24,7 +24,17 @@ jouer demo
 [ -f build/demo/donnee/client.txt ] || echouer "la démonstration n'a pas copié les données"
 jouer tests | tee /tmp/tests.log
 grep -q '100% tests passed' /tmp/tests.log || echouer "tests"
-! grep -E '\(Skipped\)|Not Run|\[  SKIPPED \]' /tmp/tests.log || echouer "des tests sautés"
+# No test may be skipped for want of a tool: the only skip allowed is the one of a test that
+# means a non-root user (CI runs as root).
+sautes=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' /tmp/tests.log)
+for test in $sautes; do
+  raison=$(awk -v t="$test" '$0 ~ "Testing: " t "$" { dedans = 1; next }
+                             dedans && /Testing: / { exit }
+                             dedans' build/Testing/Temporary/LastTest.log)
+  grep -q 'root may write any file' <<<"$raison" \
+    || { echo "$raison"; echouer "test sauté : $test"; }
+  echo "(sauté, car il vise un compte autre que root : $test)"
+done
 jouer paquet
 deb=$(ls build-paquet/boutique_*.deb)
 dependances=$(dpkg-deb -f "$deb" Depends)
