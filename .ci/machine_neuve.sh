@@ -22,7 +22,9 @@ if [ -z "$miroir" ]; then
 fi
 miroir=${miroir:-http://deb.debian.org/debian}
 hote=$(sed -E 's|^https?://([^/:]+).*|\1|' <<<"$miroir")
-timeout 20 bash -c "exec 3<>/dev/tcp/$hote/80" 2>/dev/null \
+port=$(sed -nE 's|^https?://[^/:]+:([0-9]+).*|\1|p' <<<"$miroir")
+[ -n "$port" ] || { [[ $miroir == https:* ]] && port=443 || port=80; }
+timeout 20 bash -c "exec 3<>/dev/tcp/$hote/$port" 2>/dev/null \
   || sauter "le miroir $miroir est injoignable"
 
 debut=$(date +%s)
