@@ -10,17 +10,20 @@ trap 'rm -rf "$tmp"' EXIT
 
 echouer() { echo "ÉCHEC : $*" >&2; exit 1; }
 
-# The tree under one prefix, with the password file readable by its owner only.
+# The tree under one prefix: the program and the counter loop, the compressed manual (also
+# under the loop's name), sample files readable by all like anything under share/.
 verifier_arbre() {
   local racine=$1
   [ -x "$racine/bin/boutique" ] || echouer "$racine/bin/boutique absent"
-  [ -f "$racine/share/man/man1/boutique.1" ] || echouer "page de manuel absente"
+  [ -x "$racine/bin/boutique-comptoir" ] || echouer "$racine/bin/boutique-comptoir absent"
+  [ -f "$racine/share/man/man1/boutique.1.gz" ] || echouer "page de manuel absente"
+  [ "$(readlink "$racine/share/man/man1/boutique-comptoir.1.gz")" = boutique.1.gz ] \
+    || echouer "man boutique-comptoir ne mène pas à boutique(1)"
   local d=$racine/share/boutique/exemple/donnee
   for f in articles.txt client.txt mdp.txt; do
     [ -f "$d/$f" ] || echouer "$d/$f absent"
+    [ "$(stat -c %a "$d/$f")" = 644 ] || echouer "$f en $(stat -c %a "$d/$f")"
   done
-  [ "$(stat -c %a "$d/mdp.txt")" = 600 ] || echouer "mdp.txt en $(stat -c %a "$d/mdp.txt")"
-  [ "$(stat -c %a "$d/client.txt")" = 644 ] || echouer "client.txt en $(stat -c %a "$d/client.txt")"
 }
 
 "$cmake_bin" --install "$construction" --prefix "$tmp/prefixe" >/dev/null
@@ -28,11 +31,11 @@ verifier_arbre "$tmp/prefixe"
 DESTDIR="$tmp/paquet" "$cmake_bin" --install "$construction" --prefix /opt/boutique >/dev/null
 verifier_arbre "$tmp/paquet/opt/boutique"
 
-# A copy keeps the password file's mode; the manager lists the customers and quits,
-# which changes no record: neither data file is rewritten.
+# The shop's copy, its password file made 0600 as the installation steps do; the manager
+# lists the customers and quits, which changes no record: neither data file is rewritten.
 mkdir "$tmp/magasin"
 cp -r "$tmp/prefixe/share/boutique/exemple/donnee" "$tmp/magasin/"
-[ "$(stat -c %a "$tmp/magasin/donnee/mdp.txt")" = 600 ] || echouer "copie de mdp.txt lisible par tous"
+chmod 0600 "$tmp/magasin/donnee/mdp.txt"
 cd "$tmp/magasin"
 # The cap on what the run writes; not on the installs above, whose files may be larger.
 . "$ici/../commun/plafond.sh"

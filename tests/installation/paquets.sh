@@ -19,24 +19,29 @@ tgz=$(ls "$tmp"/boutique-"$version"-*.tar.gz) || echouer "pas de .tar.gz"
 
 contenu_deb=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 contenu_tgz=$(tar tzf "$tgz")
-for f in bin/boutique share/man/man1/boutique.1 share/boutique/exemple/donnee/articles.txt \
-         share/boutique/exemple/donnee/client.txt share/boutique/exemple/donnee/mdp.txt \
-         share/doc/boutique/LICENSE; do
+for f in bin/boutique bin/boutique-comptoir share/man/man1/boutique.1.gz \
+         share/boutique/exemple/donnee/articles.txt share/boutique/exemple/donnee/client.txt \
+         share/boutique/exemple/donnee/mdp.txt share/doc/boutique/copyright \
+         share/doc/boutique/changelog.gz; do
   grep -qx "\./usr/$f" <<<"$contenu_deb" || echouer ".deb sans /usr/$f"
   grep -qx "boutique-$version-[^/]*/$f" <<<"$contenu_tgz" || echouer ".tar.gz sans $f"
 done
-# The password file stays readable by its owner alone in both. The listings are kept
-# first: grep -q leaving early would fail the pipe (pipefail).
+# Sample files readable by all in both, as under any share/. The listings are kept first:
+# grep -q leaving early would fail the pipe (pipefail).
 modes_deb=$(dpkg-deb -c "$deb")
 modes_tgz=$(tar tvzf "$tgz")
-grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_deb" || echouer "mdp.txt du .deb lisible par tous"
-grep -q '^-rw------- .*/exemple/donnee/mdp.txt$' <<<"$modes_tgz" || echouer "mdp.txt du .tar.gz lisible par tous"
+grep -q '^-rw-r--r-- .*/exemple/donnee/mdp.txt$' <<<"$modes_deb" || echouer "mdp.txt du .deb en $(grep mdp.txt <<<"$modes_deb")"
+grep -q '^-rw-r--r-- .*/exemple/donnee/mdp.txt$' <<<"$modes_tgz" || echouer "mdp.txt du .tar.gz en $(grep mdp.txt <<<"$modes_tgz")"
 
 champ() { dpkg-deb -f "$deb" "$1"; }
 [ "$(champ Package)" = boutique ] || echouer "Package: $(champ Package)"
 [ "$(champ Version)" = "$version" ] || echouer "Version: $(champ Version)"
 [ "$(champ Section)" = misc ] || echouer "Section: $(champ Section)"
 [ -n "$(champ Description)" ] || echouer "pas de Description"
+# The maintainer the build was given (the project's default otherwise), with an address.
+mainteneur=$(sed -n 's/^BOUTIQUE_MAINTENEUR:STRING=//p' "$construction/CMakeCache.txt")
+[ "$(champ Maintainer)" = "$mainteneur" ] || echouer "Maintainer: $(champ Maintainer)"
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(champ Maintainer)" || echouer "Maintainer sans adresse"
 # A dynamic program depends on the C and C++ libraries; a static one on nothing.
 binaire=$construction/boutique
 if readelf -d "$binaire" | grep NEEDED >/dev/null; then
