@@ -18,9 +18,10 @@ jouer() {  # NAME [ACCOUNT]: one block, as root or through a login of ACCOUNT
 cd /usr/local/src/boutique
 
 export DEBIAN_FRONTEND=noninteractive
-jouer installer
-# The demo on an empty input: it builds, copies the sample data and the program ends.
+# The demo first, on the bare machine: it must install what it needs by itself. On an
+# empty input it builds, copies the sample data and the program ends.
 jouer demo
+jouer installer
 [ -f build/demo/donnee/client.txt ] || echouer "la démonstration n'a pas copié les données"
 jouer tests | tee /tmp/tests.log
 grep -q '100% tests passed' /tmp/tests.log || echouer "tests"

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -158,6 +159,34 @@ TEST_F(Comptoir, RelanceAuPlusUneFoisParSeconde) {
     std::size_t lancements = occurrences(ecran_.texte, INVITE_INTERFACE);
     EXPECT_GE(lancements, 2u) << ecran_.texte;
     EXPECT_LE(lancements, 4u) << "relaunched " << lancements << " times in 2.5 s";
+}
+
+// A run that could not save (client.txt a folder): its lines stay on the screen until
+// Entrée, and only then is the screen cleared for the next customer.
+TEST_F(Comptoir, UneSeanceNonEnregistreeResteAffichee) {
+    const auto donnee = dossier_.chemin() / "donnee";
+    std::ofstream(donnee / "mdp.txt") << "abc 0";
+    std::filesystem::permissions(donnee / "mdp.txt", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write);
+    std::ofstream(donnee / "articles.txt") << "1 1.00 1.00 1.00\n";
+    std::filesystem::create_directory(donnee / "client.txt");
+    lancer();
+    ASSERT_NE(ecran_.attendre(INVITE_INTERFACE), std::string::npos);
+    taper_touches(maitre_, "1\nabc\n12\n");
+    constexpr std::string_view AVIS = "cette séance n'a pas tout enregistré";
+    std::size_t avis = ecran_.attendre(AVIS);
+    ASSERT_NE(avis, std::string::npos) << ecran_.texte;
+    EXPECT_NE(ecran_.texte.find("Échec de l'enregistrement de donnee/client.txt"),
+              std::string::npos)
+        << ecran_.texte;
+    lire_pendant(1500ms);
+    EXPECT_EQ(ecran_.texte.find(EFFACEMENT, avis), std::string::npos)
+        << "cleared before Entrée:\n" << ecran_.texte;
+    taper_touches(maitre_, "\n");
+    std::size_t suivant = ecran_.attendre(INVITE_INTERFACE);
+    ASSERT_NE(suivant, std::string::npos) << ecran_.texte;
+    EXPECT_GT(suivant, avis);
+    EXPECT_NE(ecran_.texte.find(EFFACEMENT, avis), std::string::npos) << ecran_.texte;
 }
 
 // An input that is no terminal would end every run at once: the loop refuses to start.
