@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "interface/fenetre/fenetre.h"
 #include "interface/saisie/echo_coupe.h"
 #include "interface/saisie/terminal.h"
 
@@ -25,8 +26,11 @@ void Console::terminer() {
     if (terminal::est_terminal(1))
         std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (fd_ == 0)
+    if (fd_ == 0) {
         terminal::rendre();
+        // Ctrl-Z then Entrée in a window of its own would otherwise close it unread.
+        fenetre::garder_ouverte();
+    }
     std::exit(statut_fin_);
 }
 
