@@ -23,7 +23,8 @@ SAUT=77
 # only), and the session changes both files; "repertoire:F" makes F a directory;
 # "SYSCALL:ERRNO:F" fails that call of F's save through strace ("renameat_bak": the
 # rename of the new backup over the old one). A hard link refused with EPERM is met by
-# copying the old file to its .bak instead, so that save still succeeds. Both data files
+# copying the old file to its .bak instead, so that save still succeeds; an exchange
+# refused with EINVAL (a file system without it) by a plain rename. Both data files
 # start with an old .bak, which a failed save must leave untouched. "renameat" is the
 # final step into place, a rename or an exchange (renameat2). An upper-case failure (A,
 # C) is a save whose file was replaced but whose backup could not take the old .bak's
@@ -69,6 +70,8 @@ mdp_write                   mdp    write:ENOSPC:mdp       m
 mdp_fsync                   mdp    fsync:EIO:mdp          m
 mdp_rename                  mdp    renameat:EXDEV:mdp       m
 client_clients_link_copie   client linkat:EPERM:client      -
+resp_clients_sans_echange   resp   renameat:EINVAL:client   -
+client_clients_sans_echange client renameat:EINVAL:client   -
 resp_disque_plein           resp   plein                  ac
 client_disque_plein         client plein                  c
 mdp_disque_plein            mdp    plein                  mac
@@ -92,7 +95,7 @@ declare -A TEXTE_ERRNO=(
     [EACCES]="Permission denied" [ENOSPC]="No space left on device" [EIO]="Input/output error"
     [EMLINK]="Too many links" [EXDEV]="Invalid cross-device link" [EROFS]="Read-only file system"
     [EMFILE]="Too many open files" [EPERM]="Operation not permitted" [EBUSY]="Device or resource busy"
-    [ENOENT]="No such file or directory" [EISDIR]="Is a directory"
+    [ENOENT]="No such file or directory" [EISDIR]="Is a directory" [EINVAL]="Invalid argument"
 )
 
 ECHEC=0
