@@ -23,9 +23,12 @@ SAUT=77
 # only), and the session changes both files; "repertoire:F" makes F a directory;
 # "SYSCALL:ERRNO:F" fails that call of F's save through strace ("renameat_bak": the
 # rename of the new backup over the old one). A hard link refused with EPERM is met by
-# copying the old file to its .bak instead, so that save still succeeds. Both data files
-# start with an old .bak, which a failed save must leave untouched; not for "renameat",
-# the final rename, which comes once the new backup has taken the old one's place.
+# copying the old file to its .bak instead, so that save still succeeds; an exchange
+# refused with EINVAL (a file system without it) by a plain rename. Both data files
+# start with an old .bak, which a failed save must leave untouched. "renameat" is the
+# final step into place, a rename or an exchange (renameat2). An upper-case failure (A,
+# C) is a save whose file was replaced but whose backup could not take the old .bak's
+# place: its success line, a line naming the .bak, the older .bak kept, status 1.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -59,14 +62,16 @@ client_clients_close        client close:EIO:client       c
 client_clients_link         client linkat:EMLINK:client     c
 client_clients_rename       client renameat:EXDEV:client    c
 resp_articles_link_copie    resp   linkat:EPERM:articles    -
-resp_articles_sauvegarde    resp   renameat_bak:EBUSY:articles a
-client_clients_sauvegarde   client renameat_bak:EACCES:client c
+resp_articles_sauvegarde    resp   renameat_bak:EBUSY:articles A
+client_clients_sauvegarde   client renameat_bak:EACCES:client C
 mdp_dossier_lecture_seule   mdp    dossier_ro             mac
 mdp_open                    mdp    openat:EACCES:mdp      m
 mdp_write                   mdp    write:ENOSPC:mdp       m
 mdp_fsync                   mdp    fsync:EIO:mdp          m
 mdp_rename                  mdp    renameat:EXDEV:mdp       m
 client_clients_link_copie   client linkat:EPERM:client      -
+resp_clients_sans_echange   resp   renameat:EINVAL:client   -
+client_clients_sans_echange client renameat:EINVAL:client   -
 resp_disque_plein           resp   plein                  ac
 client_disque_plein         client plein                  c
 mdp_disque_plein            mdp    plein                  mac
@@ -90,7 +95,7 @@ declare -A TEXTE_ERRNO=(
     [EACCES]="Permission denied" [ENOSPC]="No space left on device" [EIO]="Input/output error"
     [EMLINK]="Too many links" [EXDEV]="Invalid cross-device link" [EROFS]="Read-only file system"
     [EMFILE]="Too many open files" [EPERM]="Operation not permitted" [EBUSY]="Device or resource busy"
-    [ENOENT]="No such file or directory" [EISDIR]="Is a directory"
+    [ENOENT]="No such file or directory" [EISDIR]="Is a directory" [EINVAL]="Invalid argument"
 )
 
 ECHEC=0
@@ -109,10 +114,8 @@ printf 'abc 0' >"$TRAVAIL/donnee/mdp.txt"
 printf '\t 1\t  2.50\t 3.00\t 4.99\n\t 12\t  0.12\t 1.00\t 10.00\n\n' >"$TRAVAIL/donnee/articles.txt"
 printf '7 1.50 0\n8 0.00 1\n\n' >"$TRAVAIL/donnee/client.txt"
 # An older backup each: a failed save must leave it as it was.
-if [[ $PANNE != renameat:* ]]; then
-    printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
-    printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
-fi
+printf 'ancienne copie\n' >"$TRAVAIL/donnee/articles.txt.bak"
+printf 'ancienne copie\n' >"$TRAVAIL/donnee/client.txt.bak"
 
 if [ "$INTERFACE" = resp ]; then
     AVANT=$'1\nabc\n'
@@ -155,10 +158,18 @@ message_de() {  # saver message for file key $1 and errno name $2, then the lost
     printf "Échec de l'enregistrement de donnee/%s (%s) : " "$nom" "${TEXTE_ERRNO[$2]}"
     printf "les modifications de cette session n'y sont pas enregistrées.\n"
 }
+copie_non_gardee() {  # the line of a save whose .bak kept the older version, key $1 (A, C)
+    local nom
+    [ "$1" = A ] && nom=articles.txt || nom=client.txt
+    printf "donnee/%s est enregistré, mais donnee/%s.bak n'a pas pu être remplacé (%s) : " \
+        "$nom" "$nom" "${TEXTE_ERRNO[$2]}"
+    printf "il garde une version plus ancienne.\n"
+}
 messages() {  # the expected failures' messages in the order of the saves, errno name $1
     local cle
-    for cle in m a c; do
-        [[ $ECHECS == *$cle* ]] && message_de $cle "$1"
+    for cle in m a A c C; do
+        [[ $ECHECS == *$cle* ]] || continue
+        case $cle in [AC]) copie_non_gardee $cle "$1" ;; *) message_de $cle "$1" ;; esac
     done
     echo x
 }
@@ -252,30 +263,34 @@ absent)
     # Every step of a save names its files relative to a folder's descriptor: the new file
     # and the backup's new link are made in a private folder "F.tmp-...".
     APPEL_SYSTEME=${APPEL%_bak}
-    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat)
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat,renameat2)
     cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
     executer "$DOSSIER/entree"
     rm -rf "$TRAVAIL/donnee"
     cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
-    RANG=$(awk -v appel="$APPEL" -v systeme="$APPEL_SYSTEME" -v f="$F" -v voulu="$OCCURRENCE" '
+    # Prints the call's name and its rank among the calls of that name.
+    read -r APPEL_SYSTEME RANG < <(awk -v appel="$APPEL" -v systeme="$APPEL_SYSTEME" -v f="$F" -v voulu="$OCCURRENCE" '
         {
             sub(/^[0-9]+ +/, "")
             nom = $0; sub(/\(.*/, "", nom)
-            if (nom == systeme) ++compte
+            compte = ++vus[nom]
             if (nom == "openat" && index($0, "\"" f ".tmp-") && prive == "") {
                 prive = $0; sub(/.*= /, "", prive)
                 next
             }
             if (nom == "openat" && prive != "" && index($0, "openat(" prive ", \"nouveau\"") == 1 && !ouvert) {
                 ouvert = 1; fd = $0; sub(/.*= /, "", fd)
-                if (appel == "openat") { print compte; exit }
+                if (appel == "openat") { print nom, compte; exit }
                 next
             }
-            if (!ouvert || nom != systeme) next
-            if (appel == "linkat" && index($0, ", \"" f "\", ")) { print compte; exit }
-            if (appel == "renameat" && index($0, "\"nouveau\", ") && index($0, ", \"" f "\")")) { print compte; exit }
-            if (appel == "renameat_bak" && index($0, "\"ancien\", ") && index($0, ", \"" f ".bak\")")) { print compte; exit }
-            if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print compte; exit }
+            if (!ouvert) next
+            # The step into place: a rename, or an exchange with its flags after the name.
+            if (appel == "renameat" && (nom == "renameat" || nom == "renameat2") &&
+                index($0, "\"nouveau\", ") && (index($0, ", \"" f "\")") || index($0, ", \"" f "\", "))) { print nom, compte; exit }
+            if (nom != systeme) next
+            if (appel == "linkat" && index($0, ", \"" f "\", ")) { print nom, compte; exit }
+            if (appel == "renameat_bak" && index($0, "\"ancien\", ") && index($0, ", \"" f ".bak\")")) { print nom, compte; exit }
+            if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print nom, compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
     STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL_SYSTEME" -e inject="$APPEL_SYSTEME":error="$NUMERO":when="$RANG")
@@ -333,9 +348,15 @@ else
         [ "$1" = client.txt ] && [[ $ECHECS == *c* ]] && return 1
         return 0
     }
+    nouvelle_copie() {  # true when the save of data file $1 is expected to replace its .bak
+        sauve "$1" || return 1
+        [ "$1" = articles.txt ] && [[ $ECHECS == *A* ]] && return 1
+        [ "$1" = client.txt ] && [[ $ECHECS == *C* ]] && return 1
+        return 0
+    }
     for chemin in "$DOSSIER/origine/donnee"/*; do
         nom=${chemin##*/}
-        if [[ $nom == *.bak ]] && sauve "${nom%.bak}"; then
+        if [[ $nom == *.bak ]] && nouvelle_copie "${nom%.bak}"; then
             # A save that succeeded kept the file it replaced as the new .bak.
             cmp -s "$DOSSIER/origine/donnee/${nom%.bak}" "$TRAVAIL/donnee/$nom" || echouer "$nom is not the old file"
             [ "$(stat -c %a:%u:%g "$DOSSIER/origine/donnee/${nom%.bak}")" = "$(stat -c %a:%u:%g "$TRAVAIL/donnee/$nom")" ] ||

@@ -744,14 +744,13 @@ TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
     EXPECT_EQ(noms_dans(donnee()), NOMS_APRES_SAUVEGARDE);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien, ::testing::Values(Moment::AvantLeLien),
-                         [](const auto&) { return std::string("AvantLeLien"); });
-// The rename into place does not look at the name again once the link is made: a file put
-// there in between is replaced and its new customer lost. Kept here, not run, until the
-// save checks what it replaces.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RenommageSansControle, RemplaceAutourDuLien,
-                         ::testing::Values(Moment::ApresLeLien),
-                         [](const auto&) { return std::string("ApresLeLien"); });
+INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien,
+                         ::testing::Values(Moment::AvantLeLien, Moment::ApresLeLien),
+                         [](const auto& essai) {
+                             return std::string(essai.param == Moment::AvantLeLien
+                                                    ? "AvantLeLien"
+                                                    : "ApresLeLien");
+                         });
 
 }  // namespace
 }  // namespace boutique::securite

@@ -28,7 +28,8 @@ std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_
 // is merged in, and records the load did not take are kept. SAUVEGARDE_FAITE, or
 // SAUVEGARDE_ECHOUEE after printing the failure, or SAUVEGARDE_PARTIELLE after naming
 // each customer whose merged pot would have passed the largest amount and kept the
-// other run's (see erreurs/enregistrement.h).
+// other run's, or after saying that the backup could not be replaced (see
+// erreurs/enregistrement.h).
 std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int32_t> num_client,
                                 Vue<const float> cagnotte, Vue<const std::int32_t> etat,
                                 std::int32_t nb_clients, const TableClients& base,

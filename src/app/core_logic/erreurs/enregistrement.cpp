@@ -11,4 +11,10 @@ void signaler_echec_enregistrement(const char* chemin, int numero) {
                   chemin, description_erreur(numero));
 }
 
+void signaler_copie_non_remplacee(const char* chemin, int numero) {
+    ecrire_erreur("%s est enregistré, mais %s.bak n'a pas pu être remplacé (%s) : il garde une "
+                  "version plus ancienne.\n",
+                  chemin, chemin, description_erreur(numero));
+}
+
 }  // namespace boutique

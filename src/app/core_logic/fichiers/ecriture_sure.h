@@ -47,13 +47,18 @@ public:
 
     // When the content written is exactly the file's, and its bits already those a new
     // file would get, leaves everything as it is: done. Otherwise flushes and syncs the
-    // new file; checks that the name still holds the file read; keeps that file as
-    // "<file>.bak" when asked (the old ".bak" stays until the new one takes its place);
-    // renames the new file over it and syncs the folder.
+    // new file; checks that the name still holds the file read; links that file aside
+    // when asked to keep it; puts the new file in its place (POSIX: exchanges them and
+    // checks that the file read is what came out); only then renames the link over the
+    // old "<file>.bak", and syncs the folder. A failure before the file is in place leaves
+    // the file and the old ".bak" as they were.
     Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
 
     // errno of the first failure (0 while all went well).
     int erreur() const { return erreur_; }
+    // After a save done: errno of the last step, the backup taking the old ".bak"'s place,
+    // when it failed (the old ".bak" then stays), else 0.
+    int erreur_sauvegarde() const { return erreur_sauvegarde_; }
 
 private:
     bool vider_tampon();
@@ -67,6 +72,8 @@ private:
     Validation mettre_en_place(Sauvegarde sauvegarde);
     bool attributs_conformes() const;
     Validation garder_ancien();
+    Validation echanger();
+    void ranger_ancien();
 
     const Emplacement& lieu_;
     const FichierOuvert* remplace_;
@@ -80,6 +87,8 @@ private:
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     int erreur_ = 0;
     bool valide_ = false;
+    bool ancien_pret_ = false;    // the file read linked (or copied) in the private folder
+    int erreur_sauvegarde_ = 0;
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

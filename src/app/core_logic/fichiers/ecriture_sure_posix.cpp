@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* ACL_ACCES = "system.posix_acl_access";
 // The largest extended attribute the kernel stores.
 constexpr std::size_t TAILLE_ACL_MAX = 65536;
+// renameat2's flags, as the kernel defines them (not every C library does).
+constexpr unsigned SANS_ECRASER = 1U << 0;  // RENAME_NOREPLACE
+constexpr unsigned ECHANGE = 1U << 1;       // RENAME_EXCHANGE
 
 // Makes a folder of an unforeseeable name in lieu's folder, never over anything already
 // there, and opens it. It must then be this user's, closed to everyone else: a folder
@@ -106,6 +110,18 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
                     static_cast<std::uint64_t>(info.st_ino)} == lu->identite;
 }
 
+// renameat2 by its system call: older C libraries have no wrapper. Without the call at
+// all, ENOSYS, which the caller meets with a plain rename.
+int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsigned drapeau) {
+#ifdef SYS_renameat2
+    return static_cast<int>(::syscall(SYS_renameat2, depuis, nom, vers, cible, drapeau));
+#else
+    (void)depuis, (void)nom, (void)vers, (void)cible, (void)drapeau;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1]) {
     int n = std::snprintf(nom, sizeof nom, "%s%.*s", lieu.nom,
                           static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
@@ -172,9 +188,9 @@ EcritureSure::~EcritureSure() {
         retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
 }
 
-// A hard link keeps the old version without the data file ever being missing; it is made
-// in the private folder, checked there, and renamed over the old backup, which is never
-// removed first.
+// A hard link keeps the old version without the data file ever being missing: it is made
+// in the private folder and checked there. It takes the old backup's place only once the
+// new file is in place (ranger_ancien), so a failed save leaves that backup as it was.
 Validation EcritureSure::garder_ancien() {
     char sauvegarde[LONGUEUR_NOM_MAX + 1];
     if (!nommer_sauvegarde(lieu_, sauvegarde))
@@ -193,9 +209,44 @@ Validation EcritureSure::garder_ancien() {
     }
     if (numero != 0)
         return echouer(numero), Validation::Echouee;
-    if (::renameat(prive_.fd(), NOM_ANCIEN, lieu_.dossier.fd(), sauvegarde) != 0)
-        return echouer(errno), Validation::Echouee;
+    ancien_pret_ = true;
     return Validation::Faite;
+}
+
+// The new file is in place: its backup replaces the old one. Failing here loses no
+// record, only the step back; the error is kept for the caller to tell.
+void EcritureSure::ranger_ancien() {
+    char sauvegarde[LONGUEUR_NOM_MAX + 1];
+    if (!ancien_pret_ || !nommer_sauvegarde(lieu_, sauvegarde))
+        return;
+    if (::renameat(prive_.fd(), NOM_ANCIEN, lieu_.dossier.fd(), sauvegarde) != 0)
+        erreur_sauvegarde_ = errno != 0 ? errno : EIO;
+}
+
+// Swaps the new file with whatever the name holds, then checks that what came out is the
+// file read: a file another hand put there after the last look is swapped back, and the
+// save starts again from it. With no file read, the name must still be free. A file system
+// that cannot exchange gets a plain rename, unchecked, as before the exchange existed.
+Validation EcritureSure::echanger() {
+    const unsigned drapeau = remplace_ != nullptr ? ECHANGE : SANS_ECRASER;
+    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, drapeau) != 0) {
+        // A file made, or the file read removed, since the last look: read it again.
+        if ((errno == EEXIST && remplace_ == nullptr) || (errno == ENOENT && remplace_ != nullptr))
+            return Validation::Changee;
+        if (errno != EINVAL && errno != ENOSYS)
+            return echouer(errno), Validation::Echouee;
+        if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
+            return echouer(errno), Validation::Echouee;
+        return Validation::Faite;
+    }
+    if (remplace_ == nullptr || toujours_le_meme(prive_.fd(), NOM_NOUVEAU, remplace_))
+        return Validation::Faite;
+    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom,
+                      ECHANGE) != 0)
+        // The other hand's file stays in the private folder, which is then removed: said
+        // as a failure, never as a save.
+        return echouer(errno), Validation::Echouee;
+    return Validation::Changee;
 }
 
 Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
@@ -211,9 +262,10 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
         if (Validation v = garder_ancien(); v != Validation::Faite)
             return v;
     }
-    if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
-        return echouer(errno), Validation::Echouee;
+    if (Validation v = echanger(); v != Validation::Faite)
+        return v;
     valide_ = true;
+    ranger_ancien();
     // Gone before the folder is synced: one commit carries both.
     retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
     prive_.fermer();

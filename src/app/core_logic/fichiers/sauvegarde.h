@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/fichiers/relecture.h"
@@ -15,11 +16,16 @@ namespace boutique {
 
 // Times a save starts again when the file keeps being replaced under it.
 inline constexpr int ESSAIS_SAUVEGARDE = 5;
+// What sauvegarder returns when the file was replaced but its old ".bak" could not be:
+// that ".bak" keeps an older version, and standard error has said so. Never an errno;
+// only with Sauvegarde::Gardee.
+inline constexpr int COPIE_NON_REMPLACEE = -1;
 
 // relire(relue) reads the file again into the caller's table (relue.lire) and returns 0,
 // or an errno that refuses the file; ecrire(fichier, relue) writes the new content and
-// returns 0 or an errno. Returns 0 once the file is replaced, or the errno of the failure:
-// the file, its backup and every record then stay as they were.
+// returns 0 or an errno. Returns 0 once the file is replaced, COPIE_NON_REMPLACEE (see
+// above), or the errno of the failure: the file, its backup and every record then stay
+// as they were.
 template <class Relire, class Ecrire>
 int sauvegarder(const DossierDonnee& donnee, const char* chemin, Protection protection,
                 Sauvegarde sauvegarde, Relire relire, Ecrire ecrire) {
@@ -41,7 +47,10 @@ int sauvegarder(const DossierDonnee& donnee, const char* chemin, Protection prot
             return numero;
         switch (fichier.valider(sauvegarde)) {
         case Validation::Faite:
-            return 0;
+            if (fichier.erreur_sauvegarde() == 0)
+                return 0;
+            signaler_copie_non_remplacee(chemin, fichier.erreur_sauvegarde());
+            return COPIE_NON_REMPLACEE;
         case Validation::Changee:
             continue;
         case Validation::Echouee:

@@ -94,8 +94,11 @@ std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    if (int numero = sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
-        numero != 0) {
+    const int numero =
+        sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
+    if (numero == COPIE_NON_REMPLACEE)
+        return SAUVEGARDE_PARTIELLE;
+    if (numero != 0) {
         ecrire_erreur("\n Problème ouverture ficher\n");
         signaler_echec_enregistrement(CHEMIN, numero);
         return SAUVEGARDE_ECHOUEE;

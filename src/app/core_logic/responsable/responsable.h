@@ -21,7 +21,8 @@ std::int32_t chargementArticles(const DossierDonnee& donnee, Vue<std::int32_t> r
 // Rewrites donnee/articles.txt safely (old version kept as donnee/articles.txt.bak),
 // under a lock on donnee/. base and releve come from the load: what another run saved
 // since is merged in, and records the load did not take are kept. SAUVEGARDE_FAITE, or
-// SAUVEGARDE_ECHOUEE after printing the failure (see erreurs/enregistrement.h).
+// SAUVEGARDE_ECHOUEE after printing the failure, or SAUVEGARDE_PARTIELLE after saying
+// that the backup could not be replaced (see erreurs/enregistrement.h).
 std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32_t> ref,
                                Vue<const float> poids, Vue<const float> volume,
                                Vue<const float> prix, std::int32_t nb_articles,
