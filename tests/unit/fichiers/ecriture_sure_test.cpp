@@ -104,28 +104,6 @@ INSTANTIATE_TEST_SUITE_P(Cas, Proprietaire,
                                            CasProprietaire{"bits_set_id_de_root", 0, 0, 07755}),
                          [](const auto& essai) { return std::string(essai.param.nom); });
 
-TEST_F(EcritureSureTest, CopieDeSauvegardePrendProprietaireEtDroitsDuModele) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root may give a file to another user";
-    // What the backup copy does when hard links are refused: a new file that takes the
-    // replaced one's attributes rather than the process's and the umask's.
-    ecrire("donnee/modele", ANCIEN);
-    ASSERT_EQ(::chown("donnee/modele", PERSONNE, PERSONNE), 0);
-    ASSERT_EQ(::chmod("donnee/modele", 0664), 0);
-    ecrire("donnee/modele.bak", "ancienne sauvegarde");
-    mode_t ancien_masque = ::umask(022);
-    FichierLu modele(DossierDonnee("donnee"), "donnee/modele");
-    ASSERT_TRUE(modele.ouvert());
-    EXPECT_EQ(copier_en_sauvegarde(modele.lieu(), modele.fichier()), 0);
-    ::umask(ancien_masque);
-    EXPECT_EQ(lire("donnee/modele.bak"), ANCIEN);
-    struct stat info = etat_de("donnee/modele.bak");
-    EXPECT_EQ(info.st_uid, PERSONNE);
-    EXPECT_EQ(info.st_gid, PERSONNE);
-    EXPECT_EQ(info.st_mode & 07777, 0664u);
-    EXPECT_EQ(noms("donnee"), (std::vector<std::string>{"modele", "modele.bak"}));
-}
-
 TEST_F(EcritureSureTest, ChangementDeProprietaireRefuseNEmpechePasLaSauvegarde) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to set up a file of another user";

@@ -93,10 +93,4 @@ private:
     std::size_t rempli_ = 0;
 };
 
-// Makes "<file>.bak" a copy of the file read, for a file system without hard links: a
-// new file with that file's owner, group, ACL and bits, made in a private folder and
-// renamed over the old backup only once complete. Returns 0 or an errno. POSIX only: on
-// Windows the replace itself keeps the backup, and nothing calls this.
-int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace);
-
 }  // namespace boutique

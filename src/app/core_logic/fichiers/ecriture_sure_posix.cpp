@@ -275,21 +275,4 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     return Validation::Faite;
 }
 
-int copier_en_sauvegarde(const Emplacement& lieu, const FichierOuvert& remplace) {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!nommer_sauvegarde(lieu, sauvegarde))
-        return ENAMETOOLONG;
-    char nom[LONGUEUR_NOM_MAX + 1] = {};
-    Descripteur prive;
-    int numero = creer_dossier_prive(lieu, nom, prive);
-    if (numero != 0)
-        return numero;
-    numero = copier_dans(prive.fd(), remplace);
-    if (numero == 0 &&
-        ::renameat(prive.fd(), NOM_ANCIEN, lieu.dossier.fd(), sauvegarde) != 0)
-        numero = errno;
-    retirer_dossier_prive(lieu.dossier.fd(), nom, prive.fd());
-    return numero;
-}
-
 }  // namespace boutique
