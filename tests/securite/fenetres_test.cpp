@@ -472,7 +472,9 @@ TEST_P(EchangeAuChargement, RienNEstLuParLeLien) {
     ecrire(racine("mdp.txt"), "mdp 0");
     for (const char* nom : {"articles.txt", "client.txt", "mdp.txt"})
         ::chmod(racine(nom).c_str(), 0644);
-    const std::string chez_root = "<" + fs::canonical(racine()).string();
+    // Appended rather than prefixed: g++ 12 at -O2 warns falsely on "<" + string.
+    std::string chez_root = "<";
+    chez_root += fs::canonical(racine()).string();
     ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + "2\n");
     const auto controle = appel_sur("newfstatat", cas.controle);
     const auto ouverture = appel_sur("openat", cas.controle);

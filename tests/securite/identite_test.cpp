@@ -17,6 +17,17 @@ namespace {
 constexpr std::string_view PREMIERE_INVITE = "Vous choisissez l'interface n°: ";
 constexpr gid_t TRESOR = 4301;  // a group of root's, none of the shop's
 
+// Root with one supplementary group, as a login shell gives it. Built field by field:
+// g++ 12 at -O2 warns falsely on the same options given as one braced list.
+Course::Options root_dans_le_groupe_tresor(const fs::path& dossier,
+                                           const std::vector<std::string>& devant) {
+    Course::Options options;
+    options.dossier = dossier;
+    options.identite.groupes.push_back(TRESOR);
+    options.devant = devant;
+    return options;
+}
+
 // The manager's account, in the staff group with the cashier.
 constexpr std::string_view PASSWD =
     "root:x:0:0:root:/root:/bin/sh\n"
@@ -69,7 +80,7 @@ TEST_P(CompteDuProprietaire, PrisAvantLeChoixDeLInterface) {
     auto devant = base(cas.avec_entree ? PASSWD : PASSWD_SANS_RESPONSABLE);
     if (devant.empty())
         GTEST_SKIP() << "no private mount namespace here for a user database of the test's";
-    Course course({bac_.chemin(), {0, 0, {TRESOR}}, devant, {}});
+    Course course(root_dans_le_groupe_tresor(bac_.chemin(), devant));
     ASSERT_TRUE(course.attendre_sortie(PREMIERE_INVITE)) << course.ecrans();
     const ProcessusVu vu = identite_du_processus(course.pid());
     Fin fin = course.terminer();
@@ -97,7 +108,7 @@ TEST_F(IdentiteDeRoot, LesGroupesDeRootNeSuiventPas) {
     auto devant = base(PASSWD);
     if (devant.empty())
         GTEST_SKIP() << "no private mount namespace here for a user database of the test's";
-    Course course({bac_.chemin(), {0, 0, {TRESOR}}, devant, {}});
+    Course course(root_dans_le_groupe_tresor(bac_.chemin(), devant));
     course.taper(CLIENT_AU_MENU);
     ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
     Fin fin = course.terminer();
