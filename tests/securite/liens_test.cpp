@@ -155,6 +155,46 @@ TEST_P(MotDePasseDuCaissier, ConnexionRefusee) {
 INSTANTIATE_TEST_SUITE_P(, MotDePasseDuCaissier, ::testing::Values("Root", "Responsable"),
                          [](const auto& essai) { return std::string(essai.param); });
 
+// The cashier renames his own file over mdp.txt while the manager is in the password
+// change screen: the change is refused, said, and the cashier's file stays as it was (had
+// it been replaced, the cashier would know the new password's file and could keep it).
+TEST_P(MotDePasseDuCaissier, ChangementRefuseApresEchange) {
+    preparer_boutique(02770, PERSONNEL);
+    const bool par_root = std::string_view(GetParam()) == "Root";
+    const Identite responsable{BOUTIQUE, BOUTIQUE, {PERSONNEL}};
+    Course course({bac_.chemin(), par_root ? ROOT : responsable, {}, {}});
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "11\n");
+    ASSERT_TRUE(course.attendre_sortie("Si oui, entrez 0 et sinon entrez 1")) << course.ecrans();
+
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier, [&] {
+                  fs::path faux = donnee(".mdp-caissier");
+                  // Readable by the manager: only its owner can refuse it.
+                  if (creer_fichier(faux, "pirate 0", 0644) != 0)
+                      return 1;
+                  return ::rename(faux.c_str(), donnee("mdp.txt").c_str()) == 0 ? 0 : 2;
+              }),
+              0);
+    struct stat avant {};
+    ASSERT_EQ(::stat(donnee("mdp.txt").c_str(), &avant), 0);
+
+    course.taper("0\nNeuf\nNeuf\n2\n" + std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.sortie.find("Mot de passe modifié"), std::string::npos) << fin.ecrans;
+    EXPECT_NE(fin.sortie.find("Erreur lors du changement de mot de passe"), std::string::npos)
+        << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("non au propriétaire de donnee"), std::string::npos) << fin.erreur;
+    EXPECT_NE(fin.erreur.find("Échec de l'enregistrement de donnee/mdp.txt"), std::string::npos)
+        << fin.erreur;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
+    struct stat apres {};
+    ASSERT_EQ(::stat(donnee("mdp.txt").c_str(), &apres), 0);
+    EXPECT_EQ(apres.st_ino, avant.st_ino);
+    EXPECT_EQ(apres.st_uid, ATTAQUANT);
+    EXPECT_EQ(lire(donnee("mdp.txt")), "pirate 0");
+}
+
 // A password file the login cannot use: one line on standard error says why, and the
 // manager's interface stays closed. Run by the manager, and by root (who works as him).
 enum class Refus : std::uint8_t {
