@@ -13,7 +13,7 @@ command -v tmux >/dev/null || { echo "tmux absent : essai de la fenêtre sauté"
 
 travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-fenetre.XXXXXX")
 export WINEPREFIX="$travail/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-session=boutique-fenetre-$$
+session=boutique-fenetre-$$-0
 trap 'tmux -L "$session" kill-server 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$travail"' EXIT
 mkdir "$WINEPREFIX" "$travail/magasin"
 "$wine" wineboot -i >/dev/null 2>&1
@@ -35,8 +35,13 @@ attendre() {  # attendre MOTIF: up to 30 s for a line of the screen
 servir() {  # one customer, key by key, each once the program waits
   for k in "${vente[@]}"; do touches "$k" Enter; sleep 0.5; done
 }
+terminaux=0
 ouvrir() {  # ouvrir COMMAND: a new terminal running it in the shop folder
   tmux -L "$session" kill-server 2>/dev/null
+  # A server of its own each time: a new session could reach the old server while it
+  # is still going away, and die with it.
+  terminaux=$((terminaux + 1))
+  session=boutique-fenetre-$$-$terminaux
   tmux -L "$session" new-session -d -s "$session" -x 100 -y 50 \
     "cd '$travail/magasin' && $1; echo FINI; sleep 60"
 }
