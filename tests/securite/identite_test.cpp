@@ -287,8 +287,11 @@ TEST_P(InstallationSetId, Refusee) {
     const fs::path copie = bac_ / "boutique-set-id";
     fs::copy_file(BOUTIQUE_PROGRAMME, copie);
     attribuer(copie, 0, PERSONNEL, GetParam().mode);
-    Course course({bac_.chemin(), ATTAQUANT_SEUL, {copie.string()}, {}});
-    course.taper("2\n101\n0\n100\n50\n9\n");
+    // From a file: the run is to end before it reads, and a pipe would then refuse the
+    // test's keys, depending on which comes first.
+    ecrire(bac_ / "entree", "2\n101\n0\n100\n50\n9\n");
+    ::chmod((bac_ / "entree").c_str(), 0644);
+    Course course({bac_.chemin(), ATTAQUANT_SEUL, {copie.string()}, bac_ / "entree"});
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.code, 1) << fin.ecrans;

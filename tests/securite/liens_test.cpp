@@ -295,8 +295,10 @@ TEST_P(IdentiteImpossible, LaCourseSArreteAussitot) {
         if (devant.empty())
             GTEST_SKIP() << "no private mount namespace here for a user database of the test's";
     }
-    Course course({bac_.chemin(), ROOT, devant, {}});
-    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    // From a file: the run is to end before it reads, and a pipe would then refuse the
+    // test's keys, depending on which comes first.
+    ecrire(bac_ / "entree", std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    Course course({bac_.chemin(), ROOT, devant, bac_ / "entree"});
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     EXPECT_EQ(fin.code, 1) << fin.ecrans;
