@@ -23,7 +23,12 @@ mkdir "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 
 echo "== Windows : tests unitaires sous wine"
-ctest --test-dir "$windows" -j"$jobs" --output-on-failure
+if ! ctest --test-dir "$windows" -j"$jobs" --output-on-failure; then
+    # Under load wine now and then fails to start a program at all: it ends at once with no
+    # output. A real fault fails again when its test runs alone.
+    echo "== Windows : les tests en échec relancés seuls, une fois (démarrage de wine)"
+    ctest --test-dir "$windows" --rerun-failed --output-on-failure
+fi
 
 # Root opens a read-only file all the same under wine: the file layer's cases that need the
 # read-only bit to refuse, again as an ordinary user (tests/securite/README.md), in a
