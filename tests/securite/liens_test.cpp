@@ -126,18 +126,25 @@ TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {
 // The cashier's own password file renamed over the manager's must not open the manager's
 // interface, whoever runs the program.
 class MotDePasseDuCaissier : public Securite,
-                             public ::testing::WithParamInterface<const char*> {};
+                             public ::testing::WithParamInterface<const char*> {
+protected:
+    // The cashier's own password file, made beside mdp.txt and renamed over it, as any
+    // member of the folder's group may.
+    void poser_mdp_du_caissier(mode_t mode) {
+        const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+        ASSERT_EQ(en_tant_que(caissier, [&] {
+                      fs::path faux = donnee(".mdp-caissier");
+                      if (creer_fichier(faux, "pirate 0", mode) != 0)
+                          return 1;
+                      return ::rename(faux.c_str(), donnee("mdp.txt").c_str()) == 0 ? 0 : 2;
+                  }),
+                  0);
+    }
+};
 
 TEST_P(MotDePasseDuCaissier, ConnexionRefusee) {
     preparer_boutique(02770, PERSONNEL);
-    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
-    ASSERT_EQ(en_tant_que(caissier, [&] {
-                  fs::path faux = donnee(".mdp-caissier");
-                  if (creer_fichier(faux, "pirate 0", 0660) != 0)
-                      return 1;
-                  return ::rename(faux.c_str(), donnee("mdp.txt").c_str()) == 0 ? 0 : 2;
-              }),
-              0);
+    poser_mdp_du_caissier(0660);
     struct stat info {};
     ASSERT_EQ(::stat(donnee("mdp.txt").c_str(), &info), 0);
     ASSERT_EQ(info.st_uid, ATTAQUANT);
@@ -166,15 +173,8 @@ TEST_P(MotDePasseDuCaissier, ChangementRefuseApresEchange) {
     course.taper(std::string(RESPONSABLE_AU_MENU) + "11\n");
     ASSERT_TRUE(course.attendre_sortie("Si oui, entrez 0 et sinon entrez 1")) << course.ecrans();
 
-    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
-    ASSERT_EQ(en_tant_que(caissier, [&] {
-                  fs::path faux = donnee(".mdp-caissier");
-                  // Readable by the manager: only its owner can refuse it.
-                  if (creer_fichier(faux, "pirate 0", 0644) != 0)
-                      return 1;
-                  return ::rename(faux.c_str(), donnee("mdp.txt").c_str()) == 0 ? 0 : 2;
-              }),
-              0);
+    // Readable by the manager: only its owner can refuse it.
+    poser_mdp_du_caissier(0644);
     struct stat avant {};
     ASSERT_EQ(::stat(donnee("mdp.txt").c_str(), &avant), 0);
 
