@@ -348,4 +348,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "\t 2001\t  1.00\t 1.00\t 1.00\n"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
+// 101's pot at -0.00 in the file, brought to 0 by this session (a line of 10.00 bought,
+// exactly 1 credited, and that 1 paid from the pot at checkout), while a manager suspends
+// 102's card: the merge writes the pot this session holds, "0.00", not the file's "-0.00".
+TEST_F(Concurrence, CagnotteRevenueAZeroSansSigne) {
+    ecrire("client.txt", "101 -0.00 0\n102 0.00 0\n");
+    ecrire("articles.txt", "\t 2001\t  1.00\t 1.00\t 10.00\n");
+    Course client(dossier_.chemin());
+    client.dire("2\n101\n1\n9.5\n100\n50\n");  // a budget of 9.50
+    client.dire("3\n2001\n1\n");
+    Course responsable(dossier_.chemin());
+    responsable.dire(RESPONSABLE_AU_MENU);
+    responsable.dire("9\n102\n0\n");
+    responsable.dire(RESPONSABLE_QUITTE, FIN);
+    responsable.terminer();
+    ASSERT_EQ(lire("client.txt"), "101 -0.00 0\n102 0.00 1\n");
+    client.dire(std::string(CLIENT_QUITTE) + "1\n1\n", FIN);
+    client.terminer();
+    EXPECT_NE(client.ecran().find("Il vous reste 0.00 euros"), std::string::npos) << client.ecran();
+    EXPECT_EQ(lire("client.txt"), "101 0.00 0\n102 0.00 1\n");
+}
+
 }  // namespace

@@ -29,6 +29,9 @@ SAUT=77
 # final step into place, a rename or an exchange (renameat2). An upper-case failure (A,
 # C) is a save whose file was replaced but whose backup could not take the old .bak's
 # place: its success line, a line naming the .bak, the older .bak kept, status 1.
+# "copie_eintr:F": no hard links, so F's old version is copied to become its .bak, and
+# the first read of that copy is interrupted by a signal (EINTR): read again, the save
+# still succeeds.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -70,6 +73,7 @@ mdp_write                   mdp    write:ENOSPC:mdp       m
 mdp_fsync                   mdp    fsync:EIO:mdp          m
 mdp_rename                  mdp    renameat:EXDEV:mdp       m
 client_clients_link_copie   client linkat:EPERM:client      -
+client_clients_copie_eintr  client copie_eintr:client      -
 resp_clients_sans_echange   resp   renameat:EINVAL:client   -
 client_clients_sans_echange client renameat:EINVAL:client   -
 resp_disque_plein           resp   plein                  ac
@@ -209,6 +213,11 @@ repertoire:*)
     # The loader reports it too, before anything else.
     ERREUR_ATTENDUE=$(printf 'fopen: Is a directory\n'; messages EISDIR)
     ;;
+copie_eintr:*)
+    command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
+    chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
+    ERREUR_ATTENDUE=$(messages EINTR)
+    ;;
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
     IFS=: read -r APPEL NUMERO CLE OCCURRENCE <<<"$PANNE"
@@ -255,6 +264,35 @@ absent)
     exec 3>&-
     wait "$PID"
     CODE=$?
+    ;;
+copie_eintr:*)
+    # A first run finds the rank, among the reads, of the first read after the copy's
+    # file ("ancien" in the private folder) was made; the second one interrupts it.
+    F=$(fichier_de "${PANNE#*:}")
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,pread64,linkat -e inject=linkat:error=EPERM)
+    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
+    executer "$DOSSIER/entree"
+    rm -rf "$TRAVAIL/donnee"
+    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    RANG=$(awk -v f="$F" '
+        {
+            sub(/^[0-9]+ +/, "")
+            nom = $0; sub(/\(.*/, "", nom)
+            if (nom == "pread64") ++lus
+            if (nom == "openat" && index($0, "\"" f ".tmp-") && prive == "") {
+                prive = $0; sub(/.*= /, "", prive)
+            } else if (nom == "openat" && prive != "" && index($0, "openat(" prive ", \"ancien\"") == 1) {
+                copie = 1
+            } else if (nom == "pread64" && copie) {
+                print lus; exit
+            }
+        }' "$DOSSIER/sonde")
+    [ -n "$RANG" ] || { echo "FAIL [$CAS]: no read of the copy of $F found" >&2; exit 1; }
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace=pread64,linkat -e inject=linkat:error=EPERM
+        -e inject=pread64:error=EINTR:when="$RANG")
+    executer "$DOSSIER/entree"
+    CODE=$?
+    grep -q '^[0-9]* *pread64(.*INJECTED' "$DOSSIER/trace" || echouer "the read was not interrupted"
     ;;
 *:*:*)
     # A first traced run finds which call of that name belongs to the save of the file;

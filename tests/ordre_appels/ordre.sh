@@ -1,7 +1,9 @@
 #!/bin/bash
 # A save makes its rename durable: once the new file is renamed over the data file, the
-# folder that holds it is synced, and only then is the save done.
-#   ordre.sh BOUTIQUE client|responsable     (exit 77 = skipped without strace)
+# folder that holds it is synced, and only then is the save done. Without hard links
+# (sans_liens: every link refused with EPERM) the copy of the old version that becomes
+# the .bak is synced before it is renamed into place.
+#   ordre.sh BOUTIQUE client|responsable|sans_liens     (exit 77 = skipped without strace)
 # Only the families of calls are matched (rename, renameat, renameat2; fsync, fdatasync),
 # with the descriptors named by strace -y, so that any way of making the same calls passes.
 set -u
@@ -18,8 +20,14 @@ printf 'erxwltxh 3' >"$travail/donnee/mdp.txt"
 # rewrites both files.
 printf '\t 1007\t  4.6\t 5.50\t 12.45\n' >"$travail/donnee/articles.txt"
 printf '101 12.5 0\n' >"$travail/donnee/client.txt"
+appels=rename,renameat,renameat2,fsync,fdatasync
+injection=()
 case "$CAS" in
 client) entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt" ;;
+sans_liens)
+  entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt"
+  appels+=,openat,linkat
+  injection=(-e inject=linkat:error=EPERM) ;;
 responsable) entree=$'1\nboutique\n12\n'; fichiers="articles.txt client.txt" ;;
 *) echo "unknown case $CAS" >&2; exit 2 ;;
 esac
@@ -27,8 +35,8 @@ esac
 cd "$travail" || exit 2
 # LeakSanitizer cannot run under ptrace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-printf '%s' "$entree" | strace -f -y -qq -o trace -e trace=rename,renameat,renameat2,fsync,fdatasync \
-  "$BOUTIQUE" >sortie 2>erreur
+printf '%s' "$entree" | strace -f -y -qq -o trace -e trace="$appels" \
+  "${injection[@]}" "$BOUTIQUE" >sortie 2>erreur
 statut=$?
 plafond_atteint sortie erreur trace && exit 1
 [ "$statut" = 0 ] || { echo "exit status $statut"; cat erreur; exit 1; }
@@ -60,3 +68,23 @@ awk -v dossier="$dossier" -v fichiers="$fichiers" '
     exit ko
   }' trace || { echo "calls seen:"; sed 's/^[0-9]* *//' trace; exit 1; }
 echo "every rename into place followed by a sync of the folder ($fichiers)"
+[ "$CAS" = sans_liens ] || exit 0
+
+# The copy: each file made under the name "ancien" synced before that name is renamed.
+awk '
+  {
+    sub(/^[0-9]+ +/, "")
+    appel = $0; sub(/\(.*/, "", appel)
+    if (appel == "openat" && index($0, "\"ancien\"")) { copie = 1; synchronisee = 0 }
+    else if (appel ~ /^f(data)?sync$/ && index($0, "/ancien>")) synchronisee = 1
+    else if (appel ~ /^rename/ && index($0, "\"ancien\"")) {
+      ++renommees
+      if (!synchronisee) { print "the copy of the old version was renamed before it was synced"; ko = 1 }
+    }
+  }
+  END {
+    if (!copie) { print "no copy of the old version made"; ko = 1 }
+    if (!renommees) { print "the copy of the old version was never renamed"; ko = 1 }
+    exit ko
+  }' trace || { echo "calls seen:"; sed 's/^[0-9]* *//' trace; exit 1; }
+echo "the copy of the old version synced before its rename"

@@ -754,5 +754,79 @@ INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien,
                                                     : "ApresLeLien");
                          });
 
+// mdp.txt put back by another hand (the same owner, a new file) once the new password is
+// written and synced: the save starts again from the path, and the word it stores is the
+// new one shifted once, which the next login takes.
+TEST_F(Fenetre, MotDePasseRemplacePendantLEcriture) {
+    preparer_boutique(0770);
+    const std::string dossier = fs::canonical(donnee()).string();
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=fsync,fdatasync", "-e",
+                     "inject=fsync,fdatasync:delay_exit=500000"});
+    Course& course = traceur.course();
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "11\n0\nnouveau\nnouveau\n3\n");
+    const auto sync = traceur.attendre(0, synchronisation_hors_de(dossier));
+    ASSERT_TRUE(sync) << "the new password was never synced\n" << course.ecrans();
+    ASSERT_NE(traceur.ligne(*sync).find("/mdp.txt.tmp-"), std::string::npos)
+        << traceur.ligne(*sync);
+    ASSERT_NO_FATAL_FAILURE(remplacer(donnee("mdp.txt"), Remplacant::Fichier, BOUTIQUE, "mdp 0"));
+    ASSERT_TRUE(course.attendre_sortie("Mot de passe modifié")) << course.ecrans();
+    course.taper(RESPONSABLE_QUITTE);
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur, "");
+    int ecrits = 0;
+    for (const std::string& ligne : traceur.lignes())
+        ecrits += synchronisation_hors_de(dossier)(ligne) &&
+                  ligne.find("/mdp.txt.tmp-") != std::string::npos;
+    EXPECT_GE(ecrits, 2) << "the save did not start again";
+    // "nouveau" shifted by 3.
+    EXPECT_EQ(lire(donnee("mdp.txt")), "qrxyhdx 3");
+    Fin suivante = lancer("1\nnouveau\n12\n", ROOT);
+    ASSERT_TRUE(suivante.termine) << suivante.ecrans;
+    EXPECT_NE(suivante.sortie.find("Mot de passe correct, bienvenue patron !"), std::string::npos)
+        << suivante.ecrans;
+}
+
+// The save's private folder opened to everyone by the run's own user between its creation
+// and the save's look at it: refused, the new file made in a folder of its own, and the
+// save done.
+TEST_F(Fenetre, DossierPriveOuvertAvantSonControle) {
+    preparer_boutique(0770);
+    constexpr std::string_view PRIVE = "\"client.txt.tmp-";
+    Traceur traceur(bac_.chemin(), ROOT,
+                    {"-e", "trace=mkdirat,openat", "-e",
+                     "inject=mkdirat:delay_exit=1000000:when=1"});
+    Course& course = traceur.course();
+    course.taper(achat_complet());
+    const auto creation = traceur.attendre(0, [&](const std::string& ligne) {
+        return ligne.find(" mkdirat(") != std::string::npos &&
+               ligne.find(PRIVE) != std::string::npos;
+    });
+    ASSERT_TRUE(creation) << "no private folder made\n" << course.ecrans();
+    const std::string ligne = traceur.ligne(*creation);
+    const std::size_t debut = ligne.find(PRIVE) + 1;
+    const std::string nom = ligne.substr(debut, ligne.find('"', debut) - debut);
+    ASSERT_EQ(::chmod(donnee(nom.c_str()).c_str(), 0777), 0) << nom << ": " << std::strerror(errno);
+    Fin fin = traceur.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur, "");
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT) << fin.ecrans;
+    EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS);
+    int nouveaux = 0;
+    for (const std::string& l : traceur.lignes()) {
+        if (l.find(" openat(") == std::string::npos || l.find("\"nouveau\"") == std::string::npos)
+            continue;
+        ++nouveaux;
+        EXPECT_EQ(l.find("/" + nom + ">"), std::string::npos) << "written in the open folder: " << l;
+    }
+    EXPECT_GT(nouveaux, 0) << "no new file made";
+    std::set<std::string> restes = noms_dans(donnee());
+    if (restes.erase(nom) != 0) {
+        EXPECT_TRUE(fs::is_empty(donnee(nom.c_str()))) << nom;
+    }
+    EXPECT_EQ(restes, NOMS_APRES_SAUVEGARDE);
+}
+
 }  // namespace
 }  // namespace boutique::securite

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <tuple>
@@ -213,6 +214,58 @@ INSTANTIATE_TEST_SUITE_P(
                        {MASQUE, 6, SANS_ID},
                        {AUTRES, 0, SANS_ID}})}),
     [](const auto& essai) { return std::string(essai.param.nom); });
+
+
+class BitsSpeciaux : public Securite, public ::testing::WithParamInterface<mode_t> {};
+
+// client.txt set-id or sticky: a save gives it a data file's bits even when no record
+// changed (a customer who buys nothing), so it is written again, the old one its backup.
+TEST_P(BitsSpeciaux, RetiresSansChangement) {
+    preparer_boutique(02770, PERSONNEL);
+    attribuer(donnee("client.txt"), BOUTIQUE, PERSONNEL, GetParam());
+    Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(CLIENT_QUITTE), ROOT);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 0) << fin.ecrans;
+    EXPECT_EQ(fin.erreur, "");
+    struct stat info {};
+    ASSERT_EQ(::lstat(donnee("client.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << "mode " << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(info.st_uid, BOUTIQUE);
+    EXPECT_EQ(info.st_gid, PERSONNEL);
+    EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
+    EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BitsSpeciaux, ::testing::Values(06660, 01660),
+                         [](const auto& essai) {
+                             std::ostringstream nom;
+                             nom << "Mode0" << std::oct << essai.param;
+                             return nom.str();
+                         });
+
+// donnee/ has a default ACL, which whatever is made inside it takes: client.txt, which had
+// no ACL, has none after its save, and its bits are what they were.
+TEST_F(Securite, AclParDefautDuDossierNonPrise) {
+    preparer_boutique(02770, PERSONNEL);
+    const std::string defaut = acl({{PROPRIETAIRE, 7, SANS_ID},
+                                    {UTILISATEUR, 6, ATTAQUANT},
+                                    {GROUPE, 7, SANS_ID},
+                                    {MASQUE, 7, SANS_ID},
+                                    {AUTRES, 5, SANS_ID}});
+    if (::setxattr(donnee().c_str(), "system.posix_acl_default", defaut.data(), defaut.size(),
+                   0) != 0)
+        GTEST_SKIP() << "no ACLs in " << bac_.chemin() << ": " << std::strerror(errno);
+    Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE) +
+                         std::string(CLIENT_QUITTE),
+                     ROOT);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.erreur, "");
+    EXPECT_NE(lire(donnee("client.txt")), CLIENTS) << "the file was not replaced";
+    EXPECT_EQ(acl_de(donnee("client.txt")), "none: " + std::string(std::strerror(ENODATA)));
+    struct stat info {};
+    ASSERT_EQ(::lstat(donnee("client.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << "mode " << std::oct << (info.st_mode & 07777);
+}
 
 }  // namespace
 }  // namespace boutique::securite
