@@ -139,6 +139,16 @@ bool donnee_de_depart(const Cas& cas, bool& present, Arbre& depart) {
     Arbre dessus;
     if (!lire_si_present(commun, present, depart) || !lire_si_present(propre, dessus_present, dessus))
         return false;
+    // A copy of a shared file would say the same thing twice.
+    for (const auto& [chemin, noeud] : dessus) {
+        auto trouve = depart.find(chemin);
+        if (trouve != depart.end() && noeud.genre == Genre::Fichier &&
+            trouve->second.genre == Genre::Fichier && trouve->second.contenu == noeud.contenu) {
+            ADD_FAILURE() << "donnee/" << chemin << " : le même que dans " << commun.string()
+                          << ", à retirer du cas";
+            return false;
+        }
+    }
     std::string probleme;
     if (!superposer(depart, dessus, probleme)) {
         ADD_FAILURE() << probleme;
