@@ -126,4 +126,46 @@ std::string comparer_arbres(const Arbre& attendu, const Arbre& obtenu) {
     return rapport;
 }
 
+bool superposer(Arbre& base, const Arbre& dessus, std::string& probleme) {
+    for (const auto& [chemin, noeud] : dessus) {
+        auto trouve = base.find(chemin);
+        if (trouve != base.end() && trouve->second.genre != noeud.genre) {
+            probleme = "superposition : " + chemin + " est " + nom_genre(trouve->second.genre) +
+                       " dessous et " + nom_genre(noeud.genre) + " dessus";
+            return false;
+        }
+        base[chemin] = noeud;
+    }
+    return true;
+}
+
+bool ajouter_comme_au_depart(const std::string& liste, const Arbre& depart, Arbre& voulu,
+                             std::string& probleme) {
+    std::istringstream lignes(liste);
+    std::string ligne;
+    const char* blancs = " \t\r";
+    auto rogner = [blancs](const std::string& s) {
+        std::size_t debut = s.find_first_not_of(blancs);
+        return debut == std::string::npos ? std::string()
+                                          : s.substr(debut, s.find_last_not_of(blancs) - debut + 1);
+    };
+    while (std::getline(lignes, ligne)) {
+        std::size_t egal = ligne.find('=');
+        std::string nom = rogner(ligne.substr(0, egal));
+        std::string source = egal == std::string::npos ? nom : rogner(ligne.substr(egal + 1));
+        if (nom.empty() && source.empty())
+            continue;
+        auto trouve = depart.find(source);
+        if (nom.empty() || trouve == depart.end()) {
+            probleme = "comme au départ : « " + ligne + " » ne nomme rien du départ";
+            return false;
+        }
+        if (!voulu.emplace(nom, trouve->second).second) {
+            probleme = "comme au départ : " + nom + " est déjà attendu";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace harnais

@@ -31,4 +31,16 @@ bool ecrire_arbre(const Arbre& arbre, const std::filesystem::path& racine, std::
 // Empty when both trees are equal; otherwise a readable list of what differs.
 std::string comparer_arbres(const Arbre& attendu, const Arbre& obtenu);
 
+// Lays dessus over base entry by entry: an entry of dessus replaces the one of the same path
+// or comes in addition. False (with a reason) when it would turn a file into a folder or
+// the reverse, which a case never needs.
+bool superposer(Arbre& base, const Arbre& dessus, std::string& probleme);
+
+// Adds to voulu the entries that a list says hold what the starting tree held, one a line:
+// "nom" (as it was at the start) or "nom = autre" (as the start's autre was, such as the
+// kept older version of a replaced file). False (with a reason) for a name absent from the
+// start, or one already in voulu or twice in the list.
+bool ajouter_comme_au_depart(const std::string& liste, const Arbre& depart, Arbre& voulu,
+                             std::string& probleme);
+
 }  // namespace harnais

@@ -96,6 +96,52 @@ TEST(HarnaisArbres, AllerRetourSurDisqueSansLesMarquesDeDossierVide) {
     EXPECT_EQ(comparer_arbres(arbre, relu), "");
 }
 
+TEST(HarnaisArbres, UnCasNeGardeQueLesFichiersQuIlChangeParDessusLeCommun) {
+    Arbre depart{{"a.txt", {Genre::Fichier, "1\n"}}, {"b.txt", {Genre::Fichier, "2\n"}}};
+    std::string probleme;
+    ASSERT_TRUE(superposer(depart, {{"b.txt", {Genre::Fichier, "3\n"}}, {"c.txt", {Genre::Fichier, ""}}},
+                           probleme))
+        << probleme;
+    EXPECT_EQ(comparer_arbres(Arbre{{"a.txt", {Genre::Fichier, "1\n"}},
+                                    {"b.txt", {Genre::Fichier, "3\n"}},
+                                    {"c.txt", {Genre::Fichier, ""}}},
+                              depart),
+              "");
+    EXPECT_FALSE(superposer(depart, {{"a.txt", {Genre::Dossier, ""}}}, probleme));
+    EXPECT_THAT(probleme, HasSubstr("a.txt est fichier dessous et dossier dessus"));
+}
+
+TEST(HarnaisArbres, CommeAuDepartSousSonNomOuUnAutre) {
+    const Arbre depart{{"a.txt", {Genre::Fichier, "1\n"}}, {"b.txt", {Genre::Fichier, "2\n"}}};
+    Arbre voulu{{"b.txt", {Genre::Fichier, "3\n"}}};
+    std::string probleme;
+    ASSERT_TRUE(ajouter_comme_au_depart("a.txt\n\nb.txt.bak = b.txt\n", depart, voulu, probleme))
+        << probleme;
+    EXPECT_EQ(comparer_arbres(Arbre{{"a.txt", {Genre::Fichier, "1\n"}},
+                                    {"b.txt", {Genre::Fichier, "3\n"}},
+                                    {"b.txt.bak", {Genre::Fichier, "2\n"}}},
+                              voulu),
+              "");
+}
+
+TEST(HarnaisArbres, CommeAuDepartRefuseCeQueLeDepartNAPasEtCeQuiEstDejaAttendu) {
+    const Arbre depart{{"a.txt", {Genre::Fichier, "1\n"}}};
+    struct Refus {
+        const char* liste;
+        const char* raison;
+    };
+    for (const Refus& r : {Refus{"z.txt\n", "« z.txt » ne nomme rien du départ"},
+                           Refus{"a.txt.bak = z.txt\n", "ne nomme rien du départ"},
+                           Refus{" = a.txt\n", "ne nomme rien du départ"},
+                           Refus{"b.txt = a.txt\n", "b.txt est déjà attendu"},
+                           Refus{"a.txt\na.txt\n", "a.txt est déjà attendu"}}) {
+        Arbre voulu{{"b.txt", {Genre::Fichier, "3\n"}}};
+        std::string probleme;
+        EXPECT_FALSE(ajouter_comme_au_depart(r.liste, depart, voulu, probleme)) << r.liste;
+        EXPECT_THAT(probleme, HasSubstr(r.raison)) << r.liste;
+    }
+}
+
 // A scratch folder with one shell script to run as the program under test.
 class HarnaisExecution : public ::testing::Test {
 protected:

@@ -123,19 +123,35 @@ bool lire_si_present(const fs::path& racine, bool& present, Arbre& arbre) {
 }
 
 // The starting data: the case's own donnee/, or the folder of the repository that its
-// file donnee_depuis names (the sample data, so that it is tested as shipped).
-bool donnee_de_depart(const Cas& cas, fs::path& dossier) {
-    dossier = cas.dossier / "donnee";
+// file donnee_depuis names (the sample data, kept in one place and tested as shipped) with
+// the case's donnee/, if any, laid over it: a case keeps only the files it changes.
+bool donnee_de_depart(const Cas& cas, bool& present, Arbre& depart) {
+    fs::path propre = cas.dossier / "donnee";
     fs::path renvoi = cas.dossier / "donnee_depuis";
     if (!fs::exists(renvoi))
-        return true;
-    if (fs::exists(dossier)) {
-        ADD_FAILURE() << "donnee/ et donnee_depuis à la fois : un seul des deux";
+        return lire_si_present(propre, present, depart);
+    fs::path commun = fs::path(BOUTIQUE_E2E_RACINE) / sans_blancs_autour(lire(renvoi));
+    if (!fs::is_directory(commun)) {
+        ADD_FAILURE() << "donnee_depuis : " << commun.string() << " n'est pas un dossier";
         return false;
     }
-    dossier = fs::path(BOUTIQUE_E2E_RACINE) / sans_blancs_autour(lire(renvoi));
-    if (!fs::is_directory(dossier)) {
-        ADD_FAILURE() << "donnee_depuis : " << dossier.string() << " n'est pas un dossier";
+    bool dessus_present = false;
+    Arbre dessus;
+    if (!lire_si_present(commun, present, depart) || !lire_si_present(propre, dessus_present, dessus))
+        return false;
+    // A copy of a shared file would say the same thing twice.
+    for (const auto& [chemin, noeud] : dessus) {
+        auto trouve = depart.find(chemin);
+        if (trouve != depart.end() && noeud.genre == Genre::Fichier &&
+            trouve->second.genre == Genre::Fichier && trouve->second.contenu == noeud.contenu) {
+            ADD_FAILURE() << "donnee/" << chemin << " : le même que dans " << commun.string()
+                          << ", à retirer du cas";
+            return false;
+        }
+    }
+    std::string probleme;
+    if (!superposer(depart, dessus, probleme)) {
+        ADD_FAILURE() << probleme;
         return false;
     }
     return true;
@@ -144,8 +160,7 @@ bool donnee_de_depart(const Cas& cas, fs::path& dossier) {
 bool jouer(const Cas& cas, const fs::path& temporaire, Constat& c) {
     fs::path travail = temporaire / "travail";
     fs::create_directory(travail);
-    fs::path depart;
-    if (!donnee_de_depart(cas, depart) || !lire_si_present(depart, c.donnee_depart, c.depart))
+    if (!donnee_de_depart(cas, c.donnee_depart, c.depart))
         return false;
     std::string probleme;
     if (c.donnee_depart && !ecrire_arbre(c.depart, travail / "donnee", probleme)) {
@@ -203,10 +218,19 @@ std::string comparer(const Cas& cas, const Constat& c) {
     if (fin != fin_en_texte(c.resultat))
         rapport += "fin : attendu " + fin + ", obtenu " + decrire_fin(c.resultat) + "\n";
 
+    // attendu/donnee/ and the list of files as at the start make up the exact set together.
     bool present = c.donnee_depart;
     Arbre voulu = c.depart;
-    if (fs::is_directory(attendu / "donnee") && !lire_si_present(attendu / "donnee", present, voulu))
-        return rapport;
+    fs::path liste = attendu / "donnee_comme_au_depart";
+    if (fs::is_directory(attendu / "donnee") || fs::exists(liste)) {
+        voulu.clear();
+        if (!lire_si_present(attendu / "donnee", present, voulu))
+            return rapport;
+        present = true;
+        std::string probleme;
+        if (fs::exists(liste) && !ajouter_comme_au_depart(lire(liste), c.depart, voulu, probleme))
+            return rapport + probleme + "\n";
+    }
     if (present != c.donnee_finale)
         rapport += std::string("donnee/ : attendu ") + (present ? "présent" : "absent") + ", obtenu " +
                    (c.donnee_finale ? "présent" : "absent") + "\n";
@@ -231,14 +255,36 @@ void enregistrer(const Cas& cas, const Constat& c) {
     else
         ecrire(attendu / "code", fin + "\n");
     fs::remove_all(attendu / "donnee", ec);
+    fs::remove(attendu / "donnee_comme_au_depart", ec);
     if (c.donnee_depart && !c.donnee_finale) {
         ADD_FAILURE() << "donnee/ a disparu : attendu/ ne sait pas le dire";
         return;
     }
     bool pareil = c.donnee_depart == c.donnee_finale && comparer_arbres(c.depart, c.finale).empty();
+    if (pareil)
+        return;
+    // A file as it was at the start, under its name or another one (a kept older version),
+    // is listed rather than copied.
+    Arbre nouveaux;
+    std::string liste;
+    for (const auto& [chemin, noeud] : c.finale) {
+        std::vector<std::string> sources;
+        for (const auto& [depart, avant] : c.depart)
+            if (noeud.genre == Genre::Fichier && avant.genre == Genre::Fichier &&
+                avant.contenu == noeud.contenu)
+                sources.push_back(depart);
+        if (std::find(sources.begin(), sources.end(), chemin) != sources.end())
+            liste += chemin + "\n";
+        else if (sources.size() == 1)
+            liste += chemin + " = " + sources.front() + "\n";
+        else
+            nouveaux[chemin] = noeud;
+    }
     std::string probleme;
-    if (!pareil && !ecrire_arbre(c.finale, attendu / "donnee", probleme))
+    if ((!nouveaux.empty() || liste.empty()) && !ecrire_arbre(nouveaux, attendu / "donnee", probleme))
         ADD_FAILURE() << probleme;
+    if (!liste.empty())
+        ecrire(attendu / "donnee_comme_au_depart", liste);
 }
 
 }  // namespace

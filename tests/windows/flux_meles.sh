@@ -18,10 +18,13 @@ jouer() {
     shift 2
     rm -rf "$travail"
     mkdir -p "$travail"
+    # As the harness does: the shared folder, then the case's own files over it.
     if [ -f "$cas/donnee_depuis" ]; then
         cp -a "$racine/$(tr -d ' \t\r\n' <"$cas/donnee_depuis")" "$travail/donnee"
-    elif [ -d "$cas/donnee" ]; then
-        cp -a "$cas/donnee" "$travail/donnee"
+    fi
+    if [ -d "$cas/donnee" ]; then
+        mkdir -p "$travail/donnee"
+        cp -a "$cas/donnee/." "$travail/donnee/"
         find "$travail/donnee" -name .gitkeep -delete
     fi
     local entree=/dev/null
