@@ -13,7 +13,7 @@ foreach(texte windows/guide_windows.txt:ON windows/comptoir.cmd:OFF README.md:ON
   list(GET texte 0 source)
   list(GET texte 1 bom)
   get_filename_component(nom ${source} NAME)
-  set(sortie ${CMAKE_BINARY_DIR}/textes_windows/${nom})
+  set(sortie ${CMAKE_BINARY_DIR}/${nom})
   add_custom_command(OUTPUT ${sortie}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${source} -DDEST=${sortie}
             -DBOM=${bom} -DPAQUET=${CPACK_PACKAGE_FILE_NAME}

@@ -34,8 +34,10 @@ if ! ctest --test-dir "$windows" -j"$jobs" --output-on-failure | tee "$dossier/c
     echo "== Windows : les tests en échec relancés seuls, une fois (démarrage de wine)"
     ctest --test-dir "$windows" --rerun-failed --output-on-failure
 fi
-! grep -q '\*\*\*Skipped' "$dossier/ctest.log" \
-  || sauter "tests Windows sautés : $(grep '\*\*\*Skipped' "$dossier/ctest.log" | awk '{print $4}' | xargs)"
+# The scripts skip (exit 77) for a missing tool; gtest cases (Suite.Case) that skip say why
+# in their own output and need no tool.
+sautes=$(grep '\*\*\*Skipped' "$dossier/ctest.log" | awk '$4 !~ /\./ {print $4}' | xargs)
+[ -z "$sautes" ] || sauter "tests Windows sautés : $sautes"
 
 # Root opens a read-only file all the same under wine: the file layer's cases that need the
 # read-only bit to refuse, again as an ordinary user (tests/securite/README.md), in a
