@@ -35,7 +35,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/exemple/donnee DESTINATION exemple COMPONE
 # the members' times come from the last commit (cmake/cpack_windows.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_windows.cmake)
 set(CPACK_BOUTIQUE_SOURCES ${CMAKE_SOURCE_DIR})
-# The installer in French alone, without the default template's components and path pages.
+# The installer in French alone, without the default template's components and path pages:
+# the project's own template, cmake/NSIS.template.in.
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
