@@ -4,35 +4,40 @@
 # in the machine's shared data folder (C:\ProgramData\boutique), filled once from the sample
 # and never touched again, by a reinstall or by the uninstaller.
 
-# The guide and the counter loop as Windows reads them: CRLF (cmd.exe misreads labels
-# without), the guide with a byte order mark for Notepad.
-set(BOUTIQUE_GUIDE_WINDOWS ${CMAKE_BINARY_DIR}/guide_windows.txt)
-set(BOUTIQUE_COMPTOIR_WINDOWS ${CMAKE_BINARY_DIR}/comptoir.cmd)
-foreach(texte guide_windows.txt:ON comptoir.cmd:OFF)
+# The text files as Windows reads them, made from the repository's: CRLF (cmd.exe misreads
+# labels without), and for those a person reads in Notepad a byte order mark, without which
+# it may show the accents in another code page. The guide gets the packages' real names.
+set(BOUTIQUE_TEXTES_WINDOWS)
+foreach(texte windows/guide_windows.txt:ON windows/comptoir.cmd:OFF README.md:ON LICENSE:ON)
   string(REPLACE ":" ";" texte ${texte})
-  list(GET texte 0 nom)
+  list(GET texte 0 source)
   list(GET texte 1 bom)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${nom}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/windows/${nom}
-            -DDEST=${CMAKE_BINARY_DIR}/${nom} -DBOM=${bom}
+  get_filename_component(nom ${source} NAME)
+  set(sortie ${CMAKE_BINARY_DIR}/${nom})
+  add_custom_command(OUTPUT ${sortie}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${source} -DDEST=${sortie}
+            -DBOM=${bom} -DPAQUET=${CPACK_PACKAGE_FILE_NAME}
             -P ${CMAKE_SOURCE_DIR}/cmake/texte_windows.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/windows/${nom} ${CMAKE_SOURCE_DIR}/cmake/texte_windows.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} ${CMAKE_SOURCE_DIR}/cmake/texte_windows.cmake
     VERBATIM)
+  list(APPEND BOUTIQUE_TEXTES_WINDOWS ${sortie})
 endforeach()
-add_custom_target(textes_windows ALL DEPENDS ${BOUTIQUE_GUIDE_WINDOWS} ${BOUTIQUE_COMPTOIR_WINDOWS})
+add_custom_target(textes_windows ALL DEPENDS ${BOUTIQUE_TEXTES_WINDOWS})
 
-install(FILES ${BOUTIQUE_GUIDE_WINDOWS} ${BOUTIQUE_COMPTOIR_WINDOWS}
-        DESTINATION boutique COMPONENT windows)
+install(FILES ${BOUTIQUE_TEXTES_WINDOWS} DESTINATION boutique COMPONENT windows)
 # The programs folder: the program, the loop, the documents, and the sample that a new
 # shop folder starts from.
 install(TARGETS boutique RUNTIME DESTINATION . COMPONENT installateur)
-install(FILES ${BOUTIQUE_GUIDE_WINDOWS} ${BOUTIQUE_COMPTOIR_WINDOWS}
-              ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION . COMPONENT installateur)
+install(FILES ${BOUTIQUE_TEXTES_WINDOWS} DESTINATION . COMPONENT installateur)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/exemple/donnee DESTINATION exemple COMPONENT installateur)
 
-# Each generator takes its own component (cpack reads this file once per generator).
+# Each generator takes its own component (cpack reads this file once per generator), and
+# the members' times come from the last commit (cmake/cpack_windows.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_windows.cmake)
+set(CPACK_BOUTIQUE_SOURCES ${CMAKE_SOURCE_DIR})
+# The installer in French alone, without the default template's components and path pages:
+# the project's own template, cmake/NSIS.template.in.
+set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENT_INSTALLATEUR_HIDDEN ON)
@@ -69,6 +74,9 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
   CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Comptoir.lnk" "$INSTDIR\comptoir.cmd"
   CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Dossier du magasin.lnk" "$APPDATA\boutique"
   CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Guide Windows.lnk" "$INSTDIR\guide_windows.txt"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Désinstaller.lnk" "$INSTDIR\Uninstall.exe"
+  ; The English name an earlier installer gave it.
+  Delete "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk"
   SetOutPath "$INSTDIR"
 ]=])
 set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
@@ -76,6 +84,8 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
   Delete "$SMPROGRAMS\$MUI_TEMP\Comptoir.lnk"
   Delete "$SMPROGRAMS\$MUI_TEMP\Dossier du magasin.lnk"
   Delete "$SMPROGRAMS\$MUI_TEMP\Guide Windows.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\Désinstaller.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\Uninstall.lnk"
 ]=])
 # A shop folder that has a donnee\ is the shop's own: kept whole. A new one gets the sample
 # and lets the machine's users (S-1-5-32-545, whatever the system's language) change it.
@@ -87,8 +97,10 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
     nsExec::Exec '"$SYSDIR\icacls.exe" "$APPDATA\boutique\donnee" /grant *S-1-5-32-545:(OI)(CI)M'
     Pop $0
     DetailPrint "Dossier du magasin créé : $APPDATA\boutique (icacls : $0)"
+    StrCpy $BOUTIQUE_FIN "Dossier du magasin : $APPDATA\boutique\donnee, créé avec les données d'exemple.$\r$\n$\r$\nMot de passe du responsable : boutique. Le changer tout de suite : raccourci « Boutique », choix 1, puis choix 11 du menu responsable."
     Goto boutique_donnee_faite
   boutique_donnee_gardee:
     DetailPrint "Dossier du magasin gardé tel quel : $APPDATA\boutique"
+    StrCpy $BOUTIQUE_FIN "Dossier du magasin : $APPDATA\boutique\donnee, gardé tel quel.$\r$\n$\r$\nSi le mot de passe du responsable est encore boutique (démonstration), le changer : raccourci « Boutique », choix 1, puis choix 11 du menu responsable."
   boutique_donnee_faite:
 ]=])

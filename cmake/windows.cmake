@@ -5,23 +5,16 @@ if(NOT WIN32)
 endif()
 
 # Nothing to install beside the program: the C++ runtime and the thread library go in it.
-target_link_options(boutique PRIVATE -static)
+# No link time in its header, so that the same sources give the same bytes (the paths are
+# mapped away by boutique_durcir, cmake/durcissement.cmake).
+target_link_options(boutique PRIVATE -static -Wl,--no-insert-timestamp)
 
 # The shop's package (cpack): one folder, boutique\, to unpack, holding boutique.exe (with
-# no debug data), the sample donnee/, the README, the licence and the manual as plain UTF-8
-# text: the "windows" component, the only one in the zip (cmake/paquets.cmake).
-find_program(BOUTIQUE_GROFF groff REQUIRED)
-set(BOUTIQUE_MANUEL_TEXTE ${CMAKE_BINARY_DIR}/boutique.txt)
-add_custom_command(OUTPUT ${BOUTIQUE_MANUEL_TEXTE}
-  COMMAND ${BOUTIQUE_GROFF} -k -man -Tutf8 -P-cbou ${CMAKE_SOURCE_DIR}/man/boutique.1
-          > ${BOUTIQUE_MANUEL_TEXTE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/man/boutique.1
-  VERBATIM)
-add_custom_target(manuel_texte ALL DEPENDS ${BOUTIQUE_MANUEL_TEXTE})
+# no debug data), the sample donnee/ and the text files of cmake/installateur_windows.cmake
+# (the Windows guide, which is its manual, the README, the licence, the counter loop): the
+# "windows" component, the only one in the zip (cmake/cpack_windows.cmake).
 install(TARGETS boutique RUNTIME DESTINATION boutique COMPONENT windows)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/exemple/donnee DESTINATION boutique COMPONENT windows)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${BOUTIQUE_MANUEL_TEXTE}
-        DESTINATION boutique COMPONENT windows)
 
 if(BOUTIQUE_TESTS)
   set(BOUTIQUE_GTEST_SOURCES /usr/src/googletest

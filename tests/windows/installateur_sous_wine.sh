@@ -10,8 +10,12 @@ ici=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$wine" ] || { echo "wine introuvable : installer wine64" >&2; exit 1; }
-# Exit 77 (skipped) without makensis: no installer to try.
-command -v makensis >/dev/null || { echo "makensis introuvable (paquet nsis) : sauté"; exit 77; }
+# Exit 77 (skipped) without makensis: no installer to try; in CI a skipped check fails.
+if ! command -v makensis >/dev/null; then
+  echo "makensis introuvable (paquet nsis) : sauté"
+  [ "${CI:-}" != true ] || { echo "ÉCHEC : sauté en intégration continue"; exit 1; }
+  exit 77
+fi
 
 echo "== Windows : l'installateur (cpack NSIS)"
 (cd "$windows" && cpack -G NSIS >/dev/null)
@@ -57,6 +61,26 @@ raccourci() {  # raccourci NOM CIBLE: target and working folder of a Start menu 
 }
 raccourci Boutique 'C:\Program Files\boutique\boutique.exe'
 raccourci Comptoir 'C:\Program Files\boutique\comptoir.cmd'
+verifier "raccourci Désinstaller : cible Uninstall.exe" \
+  grep -qxF 'cible=C:\Program Files\boutique\Uninstall.exe' \
+  <<<"$(perl "$ici/lire_raccourci.pl" "$menu/Désinstaller.lnk" 2>&1)"
+# What a person reads in Notepad: a byte order mark, then CRLF on every line.
+bom_crlf() {
+  [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' ')" = efbbbf ] \
+    && [ "$(grep -c $'\r$' "$1")" = "$(tr -cd '\n' <"$1" | wc -c)" ]
+}
+for f in guide_windows.txt README.md LICENSE; do
+  verifier "$f installé avec marque d'ordre et CRLF" bom_crlf "$programme/$f"
+done
+
+# The uninstaller's pages, as their strings: French, saying that the shop folder stays.
+textes=$(bash "$ici/textes_nsis.sh" "$programme/Uninstall.exe")
+for t in "Désinstallation terminée" "Le dossier du magasin est gardé" "\boutique\donnee"; do
+  verifier "désinstallateur : « $t »" grep -qaF -- "$t" <<<"$textes"
+done
+for t in "Uninstallation Complete" "Nullsoft Install System"; do
+  verifier "désinstallateur : pas de « $t »" eval '! grep -qaF -- "$t" <<<"$textes"'
+done
 
 echo "-- une vente dans le dossier du magasin (client 101, deux articles 1001)"
 origine=$(cat "$magasin/donnee/client.txt")

@@ -13,6 +13,11 @@ jobs=${3:-2}
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$wine" ] || { echo "wine introuvable : installer wine64" >&2; exit 1; }
+# In CI (CI=true) a check skipped for a missing tool fails the run.
+sauter() {
+  echo "$1 : sauté"
+  [ "${CI:-}" != true ] || { echo "échec : sauté en intégration continue" >&2; exit 1; }
+}
 
 dossier=$(mktemp -d "${TMPDIR:-/tmp}/boutique-wine.XXXXXX")
 export WINEPREFIX="$dossier/prefixe" WINEDEBUG=-all
@@ -23,12 +28,16 @@ mkdir "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 
 echo "== Windows : tests unitaires sous wine"
-if ! ctest --test-dir "$windows" -j"$jobs" --output-on-failure; then
+if ! ctest --test-dir "$windows" -j"$jobs" --output-on-failure | tee "$dossier/ctest.log"; then
     # Under load wine now and then fails to start a program at all: it ends at once with no
     # output. A real fault fails again when its test runs alone.
     echo "== Windows : les tests en échec relancés seuls, une fois (démarrage de wine)"
     ctest --test-dir "$windows" --rerun-failed --output-on-failure
 fi
+# The scripts skip (exit 77) for a missing tool; gtest cases (Suite.Case) that skip say why
+# in their own output and need no tool.
+sautes=$(grep '\*\*\*Skipped' "$dossier/ctest.log" | awk '$4 !~ /\./ {print $4}' | xargs)
+[ -z "$sautes" ] || sauter "tests Windows sautés : $sautes"
 
 # Root opens a read-only file all the same under wine: the file layer's cases that need the
 # read-only bit to refuse, again as an ordinary user (tests/securite/README.md), in a
@@ -47,7 +56,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
                "$3" -k 2>/dev/null; exit $s' \
         sh "$wine" "$windows/tests/unit_tests.exe" "$wineserver")
 else
-    echo "== Windows : la couche fichiers en utilisateur ordinaire : sautée (il faut être root)"
+    sauter "== Windows : la couche fichiers en utilisateur ordinaire (il faut être root et setpriv)"
 fi
 
 echo "== Windows : cas de bout en bout sur boutique.exe (cas hors_windows sautés)"
@@ -70,4 +79,5 @@ BOUTIQUE_PTY_PROGRAMME="$windows/boutique.exe" BOUTIQUE_PTY_LANCEUR="$wine" \
 echo "== Windows : la console (écho du mot de passe, UTF-8, Ctrl-C), sous tmux"
 statut=0
 bash "$(dirname "${BASH_SOURCE[0]}")/console_sous_wine.sh" "$windows" "$wine" || statut=$?
+[ "$statut" = 77 ] && sauter "la console sous tmux"
 [ "$statut" = 0 ] || [ "$statut" = 77 ] || exit "$statut"
