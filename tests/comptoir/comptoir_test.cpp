@@ -272,6 +272,23 @@ INSTANTIATE_TEST_SUITE_P(Cas, ComptoirSeanceEnEchec,
                                            Echec{"SigkillAuProgramme", SIGKILL, 137}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A run killed while the manager's password was typed, echo off, by a signal it cannot
+// catch: the loop gives the terminal back as it found it before the pause.
+TEST_F(Comptoir, RendLEchoApresUneExecutionTuee) {
+    std::ofstream(dossier_.chemin() / "donnee/mdp.txt") << "abc 0";
+    lancer();
+    ASSERT_NE(ecran_.attendre(INVITE_INTERFACE), std::string::npos);
+    taper_touches(maitre_, "1\n");
+    ASSERT_NE(ecran_.attendre(INVITE_MDP), std::string::npos);
+    lire_pendant(200ms);
+    ASSERT_FALSE(echo_actif_sur(esclave_));
+    pid_t pid = programme();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_NE(ecran_.attendre(PAUSE), std::string::npos);
+    EXPECT_TRUE(echo_actif_sur(esclave_));
+}
+
 // An input or an output that is no terminal would end every run at once: the loop refuses
 // to start.
 class ComptoirHorsTerminal : public Comptoir, public ::testing::WithParamInterface<bool> {};
