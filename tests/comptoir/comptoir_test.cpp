@@ -43,7 +43,7 @@ std::size_t occurrences(std::string_view texte, std::string_view motif) {
 
 // The counter loop as the leader of a session whose terminal is the slave, in a shop
 // folder with an empty donnee/. Its PATH starts with a folder whose logger only writes its
-// arguments to a file, one a line.
+// arguments to a file, one a line, and fails while outils/journal_en_panne exists.
 class Comptoir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +53,7 @@ protected:
         journal_ = dossier_.chemin() / "outils/journal";
         const auto faux = dossier_.chemin() / "outils/logger";
         std::ofstream(faux) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << journal_.string()
-                            << "'\n";
+                            << "'\n[ ! -e '" << journal_.string() << "_en_panne' ]\n";
         std::filesystem::permissions(faux, std::filesystem::perms::owner_all);
         chemin_ = "PATH=" + (dossier_.chemin() / "outils").string() + ":/usr/bin:/bin";
         ASSERT_EQ(::openpty(&maitre_, &esclave_, nullptr, nullptr, nullptr), 0);
@@ -224,6 +224,7 @@ struct Echec {
     const char* nom;
     int signal;  // 0: the manager quits and the save fails
     int statut;
+    bool journal_en_panne = false;  // the logger fails: the screen says so
 };
 
 class ComptoirSeanceEnEchec : public Comptoir, public ::testing::WithParamInterface<Echec> {};
@@ -236,6 +237,8 @@ TEST_P(ComptoirSeanceEnEchec, LeDitAuClientEtAuJournal) {
                                                          std::filesystem::perms::owner_write);
     std::ofstream(donnee / "articles.txt") << "1 1.00 1.00 1.00\n";
     std::filesystem::create_directory(donnee / "client.txt");
+    if (cas.journal_en_panne)
+        std::ofstream(journal_.string() + "_en_panne");
     lancer();
     ASSERT_NE(ecran_.attendre(INVITE_INTERFACE), std::string::npos);
     if (cas.signal == 0) {
@@ -251,8 +254,12 @@ TEST_P(ComptoirSeanceEnEchec, LeDitAuClientEtAuJournal) {
                              "). Merci d'appeler le personnel du magasin.";
     std::size_t ligne = ecran_.attendre(avis);
     ASSERT_NE(ligne, std::string::npos) << ecran_.texte;
-    // The pause comes on the next line.
-    EXPECT_NE(ecran_.texte.find(std::string(avis) + "\r\n" + std::string(PAUSE), ligne),
+    // The pause comes on the next line, after the log's failure if any.
+    const std::string panne =
+        cas.journal_en_panne
+            ? "(boutique-comptoir : le journal du système n'a pas pu le noter.)\r\n"
+            : "";
+    EXPECT_NE(ecran_.texte.find(avis + "\r\n" + panne + std::string(PAUSE), ligne),
               std::string::npos)
         << ecran_.texte;
     pause_puis_client_suivant(ligne);
@@ -269,7 +276,8 @@ TEST_P(ComptoirSeanceEnEchec, LeDitAuClientEtAuJournal) {
 INSTANTIATE_TEST_SUITE_P(Cas, ComptoirSeanceEnEchec,
                          ::testing::Values(Echec{"EnregistrementImpossible", 0, 1},
                                            Echec{"SigquitAuProgramme", SIGQUIT, 131},
-                                           Echec{"SigkillAuProgramme", SIGKILL, 137}),
+                                           Echec{"SigkillAuProgramme", SIGKILL, 137},
+                                           Echec{"JournalEnPanne", 0, 1, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // A run killed while the manager's password was typed, echo off, by a signal it cannot
