@@ -274,9 +274,9 @@ TEST_P(ComptoirSeanceEnEchec, LeDitAuClientEtAuJournal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ComptoirSeanceEnEchec,
-                         ::testing::Values(Echec{"EnregistrementImpossible", 0, 1},
-                                           Echec{"SigquitAuProgramme", SIGQUIT, 131},
-                                           Echec{"SigkillAuProgramme", SIGKILL, 137},
+                         ::testing::Values(Echec{"EnregistrementImpossible", 0, 1, false},
+                                           Echec{"SigquitAuProgramme", SIGQUIT, 131, false},
+                                           Echec{"SigkillAuProgramme", SIGKILL, 137, false},
                                            Echec{"JournalEnPanne", 0, 1, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
