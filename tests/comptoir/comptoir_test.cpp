@@ -159,7 +159,9 @@ protected:
     // The pause after a run at debut: shown, and the screen kept for a while; then Entrée
     // brings the next customer on a cleared screen.
     void pause_puis_client_suivant(std::size_t debut) {
-        std::size_t pause = ecran_.attendre(PAUSE);
+        std::size_t pause = ecran_.texte.find(PAUSE, debut);
+        if (pause == std::string::npos)
+            pause = ecran_.attendre(PAUSE);
         ASSERT_NE(pause, std::string::npos);
         lire_pendant(1500ms);
         EXPECT_EQ(ecran_.texte.find(EFFACEMENT, debut), std::string::npos)
@@ -255,6 +257,7 @@ TEST_P(ComptoirSeanceEnEchec, LeDitAuClientEtAuJournal) {
     std::size_t ligne = ecran_.attendre(avis);
     ASSERT_NE(ligne, std::string::npos) << ecran_.texte;
     // The pause comes on the next line, after the log's failure if any.
+    ASSERT_NE(ecran_.attendre(PAUSE), std::string::npos);
     const std::string panne =
         cas.journal_en_panne
             ? "(boutique-comptoir : le journal du système n'a pas pu le noter.)\r\n"
