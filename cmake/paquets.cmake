@@ -33,6 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BOUTIQUE_MAINTENEUR}")
+# The counter loop may be a login shell: /etc/shells lists it from install to removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/paquet/postinst ${PROJECT_SOURCE_DIR}/paquet/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 if(NOT WIN32)
   # What Debian asks of every package beside the program: a machine-readable copyright

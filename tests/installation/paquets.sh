@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packages cpack makes from this build: a .deb and a .tar.gz, each with the program,
 # its manual page, the sample data and the licence; the .deb with its name, version,
-# section, description, and the libraries of a dynamic program as dependencies.
+# section, description, and the libraries of a dynamic program as dependencies, and the
+# counter loop listed in /etc/shells from its install to its removal.
 #   paquets.sh CPACK BUILD_DIR VERSION     (exit 77 = skipped without dpkg-deb)
 set -euo pipefail
 cpack_bin=$1
@@ -51,4 +52,37 @@ if readelf -d "$binaire" | grep NEEDED >/dev/null; then
 else
   [ -z "$(champ Depends)" ] || echouer "programme statique, mais Depends: $(champ Depends)"
 fi
+# Installed into a scratch root whose /etc/shells lists other shells, twice (a reinstall
+# configures again), then removed: the loop is listed once while installed, and the other
+# lines stay as they were. As root dpkg itself does it (maintainer scripts run outside a
+# chroot, with DPKG_ROOT); otherwise the package's scripts are run as dpkg would run them.
+racine=$tmp/racine
+mkdir -p "$racine/etc" "$racine/var/lib/dpkg/info" "$racine/var/lib/dpkg/updates"
+: >"$racine/var/lib/dpkg/status"
+coquilles=$'# /etc/shells: valid login shells\n/bin/sh\n/usr/bin/bash\n/usr/bin/boutique-comptoirs'
+printf '%s\n' "$coquilles" >"$racine/etc/shells"
+dpkg-deb -e "$deb" "$tmp/controle"
+for script in postinst postrm; do
+  [ "$(stat -c %a "$tmp/controle/$script")" = 755 ] || echouer "$script en $(stat -c %a "$tmp/controle/$script")"
+done
+paquet() {  # paquet install|remove
+  if [ "$(id -u)" = 0 ]; then
+    local action=-i
+    [ "$1" = remove ] && action=-r
+    dpkg --root="$racine" --force-script-chrootless --force-depends "$action" \
+      "$([ "$1" = remove ] && echo boutique || echo "$deb")" >>"$tmp/dpkg.log" 2>&1
+  elif [ "$1" = install ]; then
+    DPKG_ROOT=$racine "$tmp/controle/postinst" configure ""
+  else
+    DPKG_ROOT=$racine "$tmp/controle/postrm" remove
+  fi || { cat "$tmp/dpkg.log" 2>/dev/null; echouer "dpkg $1 dans $racine"; }
+}
+for _ in 1 2; do
+  paquet install
+  [ "$(cat "$racine/etc/shells")" = "$coquilles"$'\n/usr/bin/boutique-comptoir' ] \
+    || echouer "/etc/shells après l'installation :"$'\n'"$(cat "$racine/etc/shells")"
+done
+paquet remove
+[ "$(cat "$racine/etc/shells")" = "$coquilles" ] \
+  || echouer "/etc/shells après la désinstallation :"$'\n'"$(cat "$racine/etc/shells")"
 echo "paquets vérifiés : $(basename "$deb") $(basename "$tgz")"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The end of a run on a console, under wine, on a terminal that tmux plays: started alone on
 # its console (wine's nearest to a double-click), boutique.exe says so and waits for Entrée
-# before it ends; started from cmd.exe it ends at once; the counter loop comptoir.cmd clears
-# the window before the next customer and stops on Ctrl-C. Own prefix under TMPDIR.
+# before it ends; started from cmd.exe it ends at once (the counter loop comptoir.cmd has its
+# own test, comptoir_sous_wine.sh). Own prefix under TMPDIR.
 #   fenetre_sous_wine.sh WINDOWS_BUILD     (exit 77: no tmux)
 set -u
 windows=$(realpath "${1:?Windows build folder}")
@@ -59,17 +59,6 @@ ouvrir "'$wine' cmd /c boutique.exe"
 attendre "interface n°: *$" && servir
 verifier "lancé par cmd : se termine sans attendre" attendre FINI
 verifier "lancé par cmd : pas de ligne d'attente" eval '! ecran | grep -q "Appuyez sur Entrée"'
-
-ouvrir "'$wine' cmd /c comptoir.cmd"
-attendre "interface n°: *$" && servir
-sleep 2
-verifier "comptoir : un nouveau client, la fenêtre effacée" \
-  eval 'ecran | head -1 | grep -q "^Choix de l.interface" && ! ecran | grep -q "Au revoir"'
-verifier "comptoir : pas de ligne d'attente" eval '! ecran | grep -q "Appuyez sur Entrée"'
-touches C-c
-sleep 2
-touches y Enter
-verifier "comptoir : Ctrl-C arrête la boucle" attendre FINI
 
 echo "fenetre: $reussis passed, $echecs failed"
 [ "$echecs" = 0 ]
