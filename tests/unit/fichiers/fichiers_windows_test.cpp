@@ -50,8 +50,12 @@ TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
 }
 
 // Windows refuses to replace a read-only backup (wine does it all the same): the save lifts
-// the bit first, and puts it back only when it lifted it and the replace then failed.
-TEST_F(FichiersWindows, UnBakEnLectureSeuleNEmpechePasLaSauvegarde) {
+// the bit first, and puts it back only when it lifted it and the replace then failed. Not
+// among the cases run again as an ordinary user: wine lets no such user open a read-only
+// file to change its attributes, where Windows does.
+class BakEnLectureSeule : public FichiersWindows {};
+
+TEST_F(BakEnLectureSeule, NEmpechePasLaSauvegarde) {
     struct Cas {
         const char* nom;
         DWORD avant;
