@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under wine, as a shop would use it, in a prefix of its own made
-# under TMPDIR and removed at the end: built by cpack, installed silently, its shortcuts read
-# (target, working folder), the rights it grants on a new donnee\ (icacls), a customer's sale saved in the shop folder, a second install
-# that keeps that folder's data, then the uninstaller, which leaves it in place.
+# under TMPDIR and removed at the end: built by cpack, installed silently, the rights it
+# grants on a new donnee\ (icacls), its shortcuts read (target, working folder), a
+# customer's sale saved in the shop folder, a second install that keeps that folder's data,
+# then the uninstaller, which leaves it in place.
 #   installateur_sous_wine.sh WINDOWS_BUILD
 set -euo pipefail
 windows=$(realpath "${1:?Windows build folder}")
