@@ -17,6 +17,8 @@ travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-plein.XXXXXX")
 magasin=$travail/magasin
 export WINEPREFIX="$travail/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap '"$wineserver" -k 2>/dev/null; umount "$magasin" 2>/dev/null; rm -rf "$travail"' EXIT
+# Stopped by ctest's timeout, it still unmounts what it mounted.
+trap 'exit 143' TERM
 mkdir "$WINEPREFIX" "$magasin"
 "$wine" wineboot -i >/dev/null 2>&1
 # Customer 101 buys two 1001: the pot changes, so client.txt must be written.
