@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under wine, as a shop would use it, in a prefix of its own made
-# under TMPDIR and removed at the end: built by cpack, installed silently, its shortcuts read
-# (target, working folder), a customer's sale saved in the shop folder, a second install
-# that keeps that folder's data, then the uninstaller, which leaves it in place.
+# under TMPDIR and removed at the end: built by cpack, installed silently, the rights it
+# grants on a new donnee\ (icacls), its shortcuts read (target, working folder), a
+# customer's sale saved in the shop folder, a second install that keeps that folder's data,
+# then the uninstaller, which leaves it in place.
 #   installateur_sous_wine.sh WINDOWS_BUILD
 set -euo pipefail
 windows=$(realpath "${1:?Windows build folder}")
@@ -41,7 +42,17 @@ verifier() {  # verifier DESCRIPTION COMMANDE...
 # away and runs from there).
 lancer() { "$wine" "$@" >/dev/null 2>&1; "$wineserver" -w; }
 
+# icacls played by a helper that writes down each call: wine has no Windows ACLs.
+icacls="$c/windows/system32/icacls.exe"
+cp "$windows/tests/windows/essai_icacls.exe" "$icacls"
+"$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v icacls.exe /d native /f >/dev/null 2>&1
+droits_donnee() {  # the machine's users (by SID or name) may modify the new donnee\ and all in it
+  grep -iE '[" ]C:\\ProgramData\\boutique\\donnee\\?"? .*/grant(:r)? (\*S-1-5-32-545|(BUILTIN\\)?(Users|Utilisateurs)):\(OI\)\(CI\)\(?M\)?( |$)' \
+    "$icacls.journal" >/dev/null 2>&1 || { echo "icacls appelé ainsi :"; cat "$icacls.journal" 2>/dev/null; false; }
+}
+
 lancer "$installateur" /S
+verifier "donnee\\ neuf : modifiable par les utilisateurs de la machine (icacls)" droits_donnee
 verifier "programme installé" test -f "$programme/boutique.exe"
 for f in comptoir.cmd guide_windows.txt README.md LICENSE Uninstall.exe; do
   verifier "$f installé" test -f "$programme/$f"
@@ -99,6 +110,8 @@ lancer "$installateur" /S
 verifier "une deuxième installation garde les données" \
   cmp -s "$dossier/apres_vente.txt" "$magasin/donnee/client.txt"
 verifier "une deuxième installation garde le .bak" test -f "$magasin/donnee/client.txt.bak"
+verifier "une deuxième installation laisse les droits de donnee\\ tels quels" \
+  test "$( { wc -l <"$icacls.journal"; } 2>/dev/null)" = 1
 
 lancer "$programme/Uninstall.exe" /S
 verifier "désinstallé : programme retiré" test ! -e "$programme/boutique.exe"

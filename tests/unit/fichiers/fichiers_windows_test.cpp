@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "core_logic/erreurs/description.h"
+#include "core_logic/fichiers/systeme_windows.h"
 #include "support/fichiers_windows.h"
 
 namespace boutique {
@@ -45,6 +47,56 @@ TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
     ::SetFileAttributesW(L"donnee\\client.txt", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(lire("donnee/client.txt"), "7 1.00 0\n");
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt"}));
+}
+
+// Windows refuses to replace a read-only backup (wine does it all the same): the save lifts
+// the bit first, and puts it back only when it lifted it and the replace then failed. Not
+// among the cases run again as an ordinary user: wine lets no such user open a read-only
+// file to change its attributes, where Windows does.
+class BakEnLectureSeule : public FichiersWindows {};
+
+TEST_F(BakEnLectureSeule, NEmpechePasLaSauvegarde) {
+    struct Cas {
+        const char* nom;
+        DWORD avant;
+        bool lecture_seule;
+        bool change;
+        DWORD apres;
+    };
+    constexpr Cas cas[] = {
+        {"mis en lecture seule à la main : levé", FILE_ATTRIBUTE_READONLY, false, true, 0},
+        {"ordinaire : rien à remettre", FILE_ATTRIBUTE_NORMAL, false, false, 0},
+        {"remis après un remplacement échoué", FILE_ATTRIBUTE_NORMAL, true, true,
+         FILE_ATTRIBUTE_READONLY},
+        {"déjà en lecture seule", FILE_ATTRIBUTE_READONLY, true, false, FILE_ATTRIBUTE_READONLY},
+    };
+    const wchar_t* bak = L"donnee\\client.txt.bak";
+    for (const Cas& c : cas) {
+        ecrire("donnee/client.txt.bak", "plus ancien\n");
+        ASSERT_NE(::SetFileAttributesW(bak, c.avant), 0) << c.nom;
+        EXPECT_EQ(systeme_windows::changer_lecture_seule(bak, c.lecture_seule), c.change) << c.nom;
+        EXPECT_EQ(::GetFileAttributesW(bak) & FILE_ATTRIBUTE_READONLY, c.apres) << c.nom;
+        ::SetFileAttributesW(bak, FILE_ATTRIBUTE_NORMAL);
+    }
+    EXPECT_FALSE(systeme_windows::changer_lecture_seule(L"donnee\\absent.bak", false));
+
+    // The whole save, which only a real Windows machine would refuse without the step.
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    ASSERT_NE(::SetFileAttributesW(bak, FILE_ATTRIBUTE_READONLY), 0);
+    remplir_deux_clients();
+    EXPECT_EQ(sauver_clients(), 0);
+    ::SetFileAttributesW(bak, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(lire("donnee/client.txt.bak"), "7 1.00 0\n");
+}
+
+// Both codes the system gives for a full disk read as on Linux (the "fopen" line and the
+// failure line word the same number), never as an input/output error.
+TEST(ErreursWindows, UnDisquePleinSeDitCommeSurLinux) {
+    for (DWORD code : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL})
+        EXPECT_STREQ(description_erreur(systeme_windows::numero_de(code)),
+                     "No space left on device")
+            << code;
 }
 
 TEST_F(FichiersWindows, SeulsLesTemporairesDesProcessusDisparusSontSupprimes) {

@@ -75,11 +75,11 @@ bool refus_passager(DWORD erreur) {
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-// Sets or clears the read-only bit of the file named chemin (never a link's target, the
-// name itself); true when it changed. A backup made read-only by hand would refuse its
-// replacement: it is replaced anyway, as the backup always is, and keeps its bit when
-// the replace fails.
-bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
+}  // namespace
+
+// A backup made read-only by hand would refuse its replacement: it is replaced anyway, as
+// the backup always is, and keeps its bit when the replace fails.
+bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
     HANDLE h = ::CreateFileW(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING,
@@ -98,6 +98,8 @@ bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
     ::CloseHandle(h);
     return change;
 }
+
+namespace {
 
 // The files a replace needs, and their names as the user knows them.
 struct Remplacement {
@@ -201,7 +203,7 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     char nom_ancien[LONGUEUR_CHEMIN_MAX + SUFFIXE_SAUVEGARDE.size()];
     std::snprintf(nom_ancien, sizeof nom_ancien, "%s%.*s", lieu_.chemin,
                   static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
-    const bool relache = garder && changer_lecture_seule(ancien, false);
+    const bool relache = garder && sw::changer_lecture_seule(ancien, false);
     const Remplacement r{cible, nouveau, garder ? ancien : nullptr, lieu_.chemin, nom_ancien};
     DWORD erreur = ERROR_SUCCESS;
     if (!remplacer(r, erreur)) {
@@ -211,7 +213,7 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
                                 erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
         if (rien_bouge || ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
             if (rien_bouge && relache)
-                changer_lecture_seule(ancien, true);
+                sw::changer_lecture_seule(ancien, true);
             return echouer(sw::numero_de(erreur)), Validation::Echouee;
         }
     }

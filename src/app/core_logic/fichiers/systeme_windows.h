@@ -56,6 +56,10 @@ private:
     bool annoncee_ = false;
 };
 
+// Sets or clears the read-only bit of the file named chemin (never a link's target, the
+// name itself); true when it changed, so that the caller knows what to give back.
+bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule);
+
 // Whether another program holds the file at chemin open without letting it be deleted or
 // renamed (false when there is no such file, or when it can be).
 bool tenu_par_un_autre(const wchar_t* chemin);
