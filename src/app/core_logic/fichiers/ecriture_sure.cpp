@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core_logic/fichiers/temporaires.h"
+
 namespace boutique {
 
 EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace,
@@ -15,10 +17,17 @@ EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplac
         commencer();
 }
 
+EcritureSure::~EcritureSure() { nettoyer(); }
+
 bool EcritureSure::echouer(int numero) {
     if (erreur_ == 0)
         erreur_ = numero != 0 ? numero : EIO;
     return false;
+}
+
+Validation EcritureSure::echouee(int numero) {
+    echouer(numero);
+    return Validation::Echouee;
 }
 
 // Whether the file read holds these bytes at identiques_. Read through the descriptor the
@@ -43,8 +52,8 @@ bool EcritureSure::identique_jusqu_au_bout() const {
 
 // Makes the temporary, then gives it the bytes passed on so far, which are the file's.
 bool EcritureSure::commencer() {
-    if (!preparer())
-        return false;
+    if (int numero = preparer(); numero != 0)
+        return echouer(numero);
     prepare_ = true;
     char bloc[sizeof tampon_];
     for (std::int64_t position = 0; position < identiques_;) {
@@ -108,6 +117,37 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
             return Validation::Echouee;
     }
     return mettre_en_place(sauvegarde);
+}
+
+// Flushes and syncs the new file; checks that the name still holds the file read; sets
+// that file aside when it is to be kept; puts the new file in place; only then lets the
+// file set aside take the old ".bak"'s place, and makes the folder's changes durable.
+Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
+    if (erreur_ != 0 || !vider_tampon())
+        return Validation::Echouee;
+    if (int numero = synchroniser(); numero != 0)
+        return echouee(numero);
+    if (fichier_.fermer() != 0)
+        return echouee(errno);
+    if (!nom_inchange())
+        return Validation::Changee;
+    char nom_sauvegarde[LONGUEUR_NOM_MAX + 1];
+    const bool garder = sauvegarde == Sauvegarde::Gardee && remplace_ != nullptr;
+    if (garder) {
+        if (!nommer_sauvegarde(nom_sauvegarde, lieu_.nom))
+            return echouee(ENAMETOOLONG);
+        if (Validation v = garder_ancien(nom_sauvegarde); v != Validation::Faite)
+            return v;
+    }
+    if (Validation v = installer(); v != Validation::Faite)
+        return v;
+    valide_ = true;
+    // Failing here loses no record, only the step back: the caller tells it.
+    if (ancien_pret_)
+        erreur_sauvegarde_ = ranger_ancien(nom_sauvegarde);
+    if (int numero = conclure(); numero != 0)
+        return echouee(numero);
+    return Validation::Faite;
 }
 
 bool EcritureSure::ecrire_format(const char* format, ...) {

@@ -63,31 +63,49 @@ public:
 private:
     bool vider_tampon();
     bool echouer(int numero);
+    Validation echouee(int numero);
     bool identique(const char* octets, std::size_t taille) const;
     bool identique_jusqu_au_bout() const;
     bool commencer();
-    // Per platform: makes the temporary; puts it in place; tells whether the file read
-    // already has the attributes the replacement would give it.
-    bool preparer();
     Validation mettre_en_place(Sauvegarde sauvegarde);
+
+    // Per platform, mechanisms only, each giving 0 or an errno unless said otherwise.
+    // Makes the temporary, open as fichier_, with the attributes the replacement gets.
+    int preparer();
+    // Whether the file read already has the attributes the replacement would give it.
     bool attributs_conformes() const;
-    Validation garder_ancien();
-    Validation echanger();
-    void ranger_ancien();
+    // The temporary's bytes on the disk.
+    int synchroniser();
+    // Whether the name still holds the file read (or still nothing, when none was).
+    bool nom_inchange() const;
+    // Sets the file read aside, to become the ".bak" named sauvegarde once the new file
+    // is in place; Changee when what was set aside is not the file read.
+    Validation garder_ancien(const char* sauvegarde);
+    // Puts the new file in place of the file read.
+    Validation installer();
+    // The file set aside takes the place of the old ".bak" named sauvegarde.
+    int ranger_ancien(const char* sauvegarde);
+    // What this save made is gone, and the folder's new entries are on the disk.
+    int conclure();
+    // Removes what this save made, unless the replacement was made.
+    void nettoyer();
 
     const Emplacement& lieu_;
     const FichierOuvert* remplace_;
     Protection protection_;
-    // The temporary's name in the file's folder, or (POSIX) that of the private folder
-    // that holds it, open as prive_.
+    // The name of what this save made in the file's folder: the temporary, or (where the
+    // system gives one folder to this user alone) the private folder holding it.
     char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
-    Descripteur prive_;
+    // The name the file read waits under until it becomes the ".bak", where that is a
+    // name of the file's folder (else empty).
+    char ancien_[LONGUEUR_NOM_MAX + 1] = {};
+    Descripteur prive_;    // the private folder, where the system has one
     Descripteur fichier_;  // the temporary file
     bool prepare_ = false;
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     int erreur_ = 0;
     bool valide_ = false;
-    bool ancien_pret_ = false;    // the file read linked (or copied) in the private folder
+    bool ancien_pret_ = false;  // the file read set aside, to become the ".bak"
     int erreur_sauvegarde_ = 0;
     char tampon_[8192];
     std::size_t rempli_ = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core_logic/erreurs/erreurs.h"
+#include "core_logic/fichiers/messages.h"
 #include "core_logic/format/echappement.h"
 
 namespace boutique {
@@ -256,9 +257,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         if (S_ISDIR(vu.st_mode))
             return EISDIR;
         if (!S_ISREG(vu.st_mode)) {
-            char nom[taille_echappee(sizeof lieu.chemin)];
-            echapper_nom(lieu.chemin, nom, sizeof nom);
-            ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
+            signaler_non_ordinaire(lieu.chemin);
             return EACCES;
         }
         return 0;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique::systeme_windows {
 
@@ -99,10 +98,10 @@ bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info)
     return true;
 }
 
-void Attente::patienter(const char* format, const char* nom) {
+void Attente::patienter(Attendu attendu, std::string_view nom) {
     if (!annoncee_ && ::GetTickCount64() - debut_ >= ATTENTE_SILENCIEUSE_MS) {
         annoncee_ = true;
-        ecrire_erreur(format, nom);
+        signaler_attente(attendu, nom);
     }
     ::Sleep(PAS_ATTENTE_MS);
 }

@@ -59,6 +59,13 @@ bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64
     return n >= 0 && static_cast<std::size_t>(n) < nom.size();
 }
 
+bool nommer_sauvegarde(std::span<char> nom, std::string_view fichier) {
+    int n = std::snprintf(nom.data(), nom.size(), "%.*s%.*s", static_cast<int>(fichier.size()),
+                          fichier.data(), static_cast<int>(SUFFIXE_SAUVEGARDE.size()),
+                          SUFFIXE_SAUVEGARDE.data());
+    return n >= 0 && static_cast<std::size_t>(n) < nom.size();
+}
+
 bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int64_t& pid) {
     if (fichier.empty() || !nom.starts_with(fichier))
         return false;

@@ -29,6 +29,9 @@ inline constexpr const char* NOM_ANCIEN = "ancien";
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
                        std::uint64_t aleatoire);
 
+// Writes the name of fichier's ".bak" into nom; false when it does not fit.
+bool nommer_sauvegarde(std::span<char> nom, std::string_view fichier);
+
 // True when nom is exactly the name of a temporary of the file named fichier (in the same
 // folder), or of its ".bak"; pid is then the process that made it. Names of earlier
 // versions (an attempt number below 100 in place of the random part) are recognised too.
