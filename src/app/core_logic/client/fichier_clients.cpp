@@ -104,15 +104,12 @@ std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int3
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    const int numero =
+    const BilanSauvegarde bilan =
         sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
-    if (numero != 0 && numero != COPIE_NON_REMPLACEE) {
-        signaler_fopen(numero);
-        signaler_echec_enregistrement(CHEMIN, numero);
-        return SAUVEGARDE_ECHOUEE;
-    }
-    signaler_cagnottes_gardees(fusion, gardees);
-    return gardees.nb == 0 && numero == 0 ? SAUVEGARDE_FAITE : SAUVEGARDE_PARTIELLE;
+    return signaler_sauvegarde(CHEMIN, bilan, LigneEchec::Fopen, [&] {
+        signaler_cagnottes_gardees(fusion, gardees);
+        return gardees.nb == 0;
+    });
 }
 
 }  // namespace boutique

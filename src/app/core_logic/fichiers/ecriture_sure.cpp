@@ -20,8 +20,8 @@ EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplac
 EcritureSure::~EcritureSure() { nettoyer(); }
 
 bool EcritureSure::echouer(int numero) {
-    if (erreur_ == 0)
-        erreur_ = numero != 0 ? numero : EIO;
+    if (bilan_.echec == 0)
+        bilan_.echec = numero != 0 ? numero : EIO;
     return false;
 }
 
@@ -75,7 +75,7 @@ bool EcritureSure::commencer() {
 
 bool EcritureSure::vider_tampon() {
     if (!prepare_) {
-        if (erreur_ != 0)
+        if (bilan_.echec != 0)
             return false;
         if (identique(tampon_, rempli_)) {
             identiques_ += static_cast<std::int64_t>(rempli_);
@@ -92,7 +92,7 @@ bool EcritureSure::vider_tampon() {
 }
 
 bool EcritureSure::ecrire(std::string_view octets) {
-    if (erreur_ != 0)
+    if (bilan_.echec != 0)
         return false;
     while (!octets.empty()) {
         if (rempli_ == sizeof tampon_ && !vider_tampon())
@@ -107,7 +107,7 @@ bool EcritureSure::ecrire(std::string_view octets) {
 }
 
 Validation EcritureSure::valider(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
+    if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
     if (!prepare_) {
         // Rewriting the same bytes would only cost the backup its older version.
@@ -123,7 +123,7 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
 // that file aside when it is to be kept; puts the new file in place; only then lets the
 // file set aside take the old ".bak"'s place, and makes the folder's changes durable.
 Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
+    if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
     if (int numero = synchroniser(); numero != 0)
         return echouee(numero);
@@ -142,16 +142,16 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     if (Validation v = installer(); v != Validation::Faite)
         return v;
     valide_ = true;
-    // Failing here loses no record, only the step back: the caller tells it.
+    // Failing from here on loses no record: the file is in place, and the caller tells
+    // what is missing.
     if (ancien_pret_)
-        erreur_sauvegarde_ = ranger_ancien(nom_sauvegarde);
-    if (int numero = conclure(); numero != 0)
-        return echouee(numero);
+        bilan_.copie = ranger_ancien(nom_sauvegarde);
+    bilan_.disque = conclure();
     return Validation::Faite;
 }
 
 bool EcritureSure::ecrire_format(const char* format, ...) {
-    if (erreur_ != 0)
+    if (bilan_.echec != 0)
         return false;
     for (int essai = 0; essai < 2; ++essai) {
         std::size_t libre = sizeof tampon_ - rempli_;

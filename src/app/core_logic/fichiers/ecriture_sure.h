@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/descripteur.h"
 #include "core_logic/fichiers/emplacement.h"
 
@@ -51,14 +52,14 @@ public:
     // when asked to keep it; puts the new file in its place (POSIX: exchanges them and
     // checks that the file read is what came out); only then renames the link over the
     // old "<file>.bak", and syncs the folder. A failure before the file is in place leaves
-    // the file and the old ".bak" as they were.
+    // the file and the old ".bak" as they were; a failure after it is kept in bilan().
     Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
 
     // errno of the first failure (0 while all went well).
-    int erreur() const { return erreur_; }
-    // After a save done: errno of the last step, the backup taking the old ".bak"'s place,
-    // when it failed (the old ".bak" then stays), else 0.
-    int erreur_sauvegarde() const { return erreur_sauvegarde_; }
+    int erreur() const { return bilan_.echec; }
+    // What the save left: after Faite, the steps past the file's own replacement that
+    // failed (the old ".bak" kept, the folder not synced).
+    const BilanSauvegarde& bilan() const { return bilan_; }
 
 private:
     bool vider_tampon();
@@ -103,10 +104,9 @@ private:
     Descripteur fichier_;  // the temporary file
     bool prepare_ = false;
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
-    int erreur_ = 0;
+    BilanSauvegarde bilan_;
     bool valide_ = false;
     bool ancien_pret_ = false;  // the file read set aside, to become the ".bak"
-    int erreur_sauvegarde_ = 0;
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

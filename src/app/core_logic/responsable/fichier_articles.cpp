@@ -94,16 +94,9 @@ std::int32_t sauvegardArticles(const DossierDonnee& donnee, Vue<const std::int32
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    const int numero =
+    const BilanSauvegarde bilan =
         sauvegarder(donnee, CHEMIN, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
-    if (numero == COPIE_NON_REMPLACEE)
-        return SAUVEGARDE_PARTIELLE;
-    if (numero != 0) {
-        ecrire_erreur("\n Problème ouverture ficher\n");
-        signaler_echec_enregistrement(CHEMIN, numero);
-        return SAUVEGARDE_ECHOUEE;
-    }
-    return SAUVEGARDE_FAITE;
+    return signaler_sauvegarde(CHEMIN, bilan, LigneEchec::ProblemeOuverture);
 }
 
 }  // namespace boutique

@@ -127,7 +127,11 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
         ecrire_erreur("\tLes mot de passe ne sont pas identiques !\n");
         return MDP_NON_IDENTIQUES;
     }
-    return enregistrerMotDePasse(donnee, nouveau, decalage) == 0 ? 0 : MDP_NON_ENREGISTRE;
+    switch (enregistrerMotDePasse(donnee, nouveau, decalage)) {
+    case SAUVEGARDE_FAITE: return 0;
+    case SAUVEGARDE_ECHOUEE: return MDP_NON_ENREGISTRE;
+    default: return MDP_NON_CONFIRME;
+    }
 }
 
 // Written like the data files: through the folder resolved once, under its lock, over
@@ -149,14 +153,9 @@ std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> 
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (int numero =
-            sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
-        numero != 0) {
-        ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
-        signaler_echec_enregistrement(CHEMIN_MDP, numero);
-        return -1;
-    }
-    return 0;
+    const BilanSauvegarde bilan =
+        sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
+    return signaler_sauvegarde(CHEMIN_MDP, bilan, LigneEchec::ErreurOuverture);
 }
 
 }  // namespace boutique

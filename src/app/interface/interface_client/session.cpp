@@ -169,7 +169,11 @@ std::int32_t global_client(Console& console, const DossierDonnee& donnee) {
                                                   clients.etat, clients.nb_clients,
                                                   base_clients, releve_clients);
     afficher("Au revoir !\n");
-    return sauve == SAUVEGARDE_FAITE ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
+    if (sauve != SAUVEGARDE_FAITE) {
+        console.retenir_echec();
+        return SAUVEGARDE_ECHOUEE;
+    }
+    return SAUVEGARDE_FAITE;
 }
 
 }  // namespace boutique

@@ -142,7 +142,10 @@ std::int32_t global_resp(Console& console, const DossierDonnee& donnee) {
         std::int32_t choix = CHOIX_MIN;
         menu_resp(console, choix);
         if (choix == CHOIX_QUITTER) {
-            tout_sauve = sauvegarder_et_quitter(donnee, articles, clients, charge) && tout_sauve;
+            if (!sauvegarder_et_quitter(donnee, articles, clients, charge)) {
+                tout_sauve = false;
+                console.retenir_echec();
+            }
             return tout_sauve ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
         }
         if (choix == CHOIX_MIN) {
