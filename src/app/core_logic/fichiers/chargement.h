@@ -20,6 +20,16 @@ struct ReleveChargement {
     std::int64_t reste = -1;   // offset of the first record not loaded; -1 when all were
 };
 
+// What a load leaves to the save of its table: the rows as loaded, against which the
+// save merges what other runs saved since, and what the load saw of the file.
+template <class Table>
+struct Chargement {
+    Table base{};
+    ReleveChargement releve{};
+};
+using ChargementArticles = Chargement<TableArticles>;
+using ChargementClients = Chargement<TableClients>;
+
 // A data file found and opened for reading as the load does it, closed when it goes out
 // of scope.
 class FichierLu {

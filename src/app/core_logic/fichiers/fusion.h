@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 
 #include "core_logic/tables/tables.h"
 
@@ -28,15 +29,43 @@ struct CagnottesGardees {
     std::int32_t nb;
 };
 
-// A count below 0 (a failed load) counts as no row.
-void fusionner_articles(const TableArticles& base, const TableArticles& nous,
-                        const TableArticles& eux, FusionArticles& fusion);
-void fusionner_clients(const TableClients& base, const TableClients& nous,
-                       const TableClients& eux, FusionClients& fusion,
-                       CagnottesGardees& gardees);
+// How a row found in all three tables takes each column: the key as eux has it, the
+// field from the side that changed it, or (the pot) both changes added up.
+enum class Regle : std::uint8_t { Cle, Champ, Somme };
 
-// The base of a later merge: the rows of a table right after its load.
-void garder_base(const TableArticles& chargee, TableArticles& base);
-void garder_base(const TableClients& chargee, TableClients& base);
+// Each table's columns in file order, its row count, and the rule of each column.
+template <std::int32_t N>
+auto colonnes(LignesArticles<N>& t) { return std::tie(t.ref, t.poids, t.volume, t.prix); }
+template <std::int32_t N>
+auto colonnes(const LignesArticles<N>& t) { return std::tie(t.ref, t.poids, t.volume, t.prix); }
+template <std::int32_t N>
+std::int32_t& nombre(LignesArticles<N>& t) { return t.nb_articles; }
+template <std::int32_t N>
+std::int32_t nombre(const LignesArticles<N>& t) { return t.nb_articles; }
+template <std::int32_t N>
+constexpr std::array<Regle, 4> regles(const LignesArticles<N>&) {
+    return {Regle::Cle, Regle::Champ, Regle::Champ, Regle::Champ};
+}
+
+template <std::int32_t N>
+auto colonnes(LignesClients<N>& t) { return std::tie(t.num_client, t.cagnotte, t.etat); }
+template <std::int32_t N>
+auto colonnes(const LignesClients<N>& t) { return std::tie(t.num_client, t.cagnotte, t.etat); }
+template <std::int32_t N>
+std::int32_t& nombre(LignesClients<N>& t) { return t.nb_clients; }
+template <std::int32_t N>
+std::int32_t nombre(const LignesClients<N>& t) { return t.nb_clients; }
+template <std::int32_t N>
+constexpr std::array<Regle, 3> regles(const LignesClients<N>&) {
+    return {Regle::Cle, Regle::Somme, Regle::Champ};
+}
+
+// Merges one table (TableArticles or TableClients) into fusion, its merge-sized twin.
+// A count below 0 (a failed load) counts as no row. gardees gets the rows whose pot kept
+// eux's.
+void fusionner(const TableArticles& base, const TableArticles& nous, const TableArticles& eux,
+               FusionArticles& fusion, CagnottesGardees& gardees);
+void fusionner(const TableClients& base, const TableClients& nous, const TableClients& eux,
+               FusionClients& fusion, CagnottesGardees& gardees);
 
 }  // namespace boutique
