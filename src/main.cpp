@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/fichiers/identite.h"
+#include "core_logic/processus/identite.h"
 
 #include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"

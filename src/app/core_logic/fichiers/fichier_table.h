@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core_logic/fichiers/chargement.h"
-#include "core_logic/fichiers/fusion.h"
+#include "core_logic/tables/fusion.h"
 #include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core_logic/fichiers/fusion.h"
+#include "core_logic/tables/fusion.h"
 
 namespace boutique {
 namespace {

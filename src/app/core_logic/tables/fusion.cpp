@@ -1,4 +1,4 @@
-#include "core_logic/fichiers/fusion.h"
+#include "core_logic/tables/fusion.h"
 
 #include <algorithm>
 #include <bit>
