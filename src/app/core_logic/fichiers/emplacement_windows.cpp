@@ -163,6 +163,29 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     return ouvert.fichier.ouvert() ? 0 : errno;
 }
 
+bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
+    if (!donnee.ouvert())
+        return donnee.numero() == EACCES;
+    const std::size_t longueur = std::strlen(donnee.chemin());
+    const char* dedans = std::strncmp(chemin, donnee.chemin(), longueur) == 0 &&
+                                 est_separateur(chemin[longueur])
+                             ? chemin + longueur + 1
+                             : chemin;
+    sw::CheminLarge large;
+    if (!sw::chemin_dans(donnee.fd(), dedans, large))
+        return false;
+    for (wchar_t* c = large; *c != L'\0'; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    constexpr DWORD PARTAGE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    ::CloseHandle(h);
+    return false;
+}
+
 int proprietaire_du_dossier(const Emplacement&, std::int64_t& proprietaire) {
     proprietaire = 0;
     return 0;

@@ -65,7 +65,11 @@ bool elargir(const char* texte, CheminLarge& large) {
 }
 
 bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large) {
-    DWORD n = ::GetFinalPathNameByHandleW(poignee(lieu.dossier.fd()), large,
+    return chemin_dans(lieu.dossier.fd(), nom, large);
+}
+
+bool chemin_dans(int dossier, const char* nom, CheminLarge& large) {
+    DWORD n = ::GetFinalPathNameByHandleW(poignee(dossier), large,
                                           static_cast<DWORD>(LARGEUR_CHEMIN_MAX),
                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0 || n + 2 >= LARGEUR_CHEMIN_MAX)

@@ -27,6 +27,8 @@ bool elargir(const char* texte, CheminLarge& large);
 
 // The full path of nom inside the folder held by lieu ("\\?\C:\...\nom").
 bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large);
+// The same inside the folder open as the descriptor dossier.
+bool chemin_dans(int dossier, const char* nom, CheminLarge& large);
 
 // The handle behind a descriptor, and a new descriptor owning a handle (closed with it);
 // -1 (and the handle closed) when the C runtime has no room left.
