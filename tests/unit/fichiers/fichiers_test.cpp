@@ -450,7 +450,7 @@ TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
             ASSERT_TRUE(fichier.ecrire(reste.substr(0, n)));
             reste.remove_prefix(n);
         }
-        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+        ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(lire("donnee/f") == cas.nouveau) << "size " << lire("donnee/f").size();
     EXPECT_EQ(fs::last_write_time("donnee/f") == passe, !cas.ecrit);
@@ -500,7 +500,7 @@ TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
     ASSERT_FALSE(lu.ouvert());
     {
         EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);
-        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+        ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(fs::exists("donnee/f"));
     EXPECT_EQ(lire("donnee/f"), "");

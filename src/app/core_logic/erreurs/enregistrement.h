@@ -17,10 +17,10 @@ inline constexpr std::int32_t SAUVEGARDE_PARTIELLE = -2;
 // What a save left, each step that failed by its errno (0: that step went well).
 struct BilanSauvegarde {
     int echec = 0;   // the file was not replaced: it, its backup and every record stay
-    int copie = 0;   // replaced, but its backup could not take the old ".bak"'s place
+    int secours = 0; // replaced, but its backup could not take the old ".bak"'s place
     int disque = 0;  // replaced, but the folder's sync failed: not confirmed on the disk
     bool remplace() const { return echec == 0; }
-    bool complet() const { return echec == 0 && copie == 0 && disque == 0; }
+    bool complet() const { return echec == 0 && secours == 0 && disque == 0; }
 };
 
 // The saver's own line for a failure, said before the line that names the file.
@@ -42,9 +42,9 @@ std::int32_t signaler_sauvegarde(const char* chemin, const BilanSauvegarde& bila
                                  LigneEchec ligne);
 
 // The pieces, in the order above.
-void signaler_echec_enregistrement(const char* chemin, int numero, LigneEchec ligne);
-void signaler_copie_non_remplacee(const char* chemin, int numero);
-void signaler_disque_non_confirme(const char* chemin, int numero);
+void signaler_echec_enregistrement(const char* chemin, int echec, LigneEchec ligne);
+void signaler_secours_non_remplace(const char* chemin, int echec);
+void signaler_disque_non_confirme(const char* chemin, int echec);
 
 template <class Autres>
 std::int32_t signaler_sauvegarde(const char* chemin, const BilanSauvegarde& bilan,
@@ -53,8 +53,8 @@ std::int32_t signaler_sauvegarde(const char* chemin, const BilanSauvegarde& bila
         signaler_echec_enregistrement(chemin, bilan.echec, ligne);
         return SAUVEGARDE_ECHOUEE;
     }
-    if (bilan.copie != 0)
-        signaler_copie_non_remplacee(chemin, bilan.copie);
+    if (bilan.secours != 0)
+        signaler_secours_non_remplace(chemin, bilan.secours);
     const bool tout = autres();
     if (bilan.disque != 0)
         signaler_disque_non_confirme(chemin, bilan.disque);

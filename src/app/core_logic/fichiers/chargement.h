@@ -35,18 +35,18 @@ using ChargementClients = Chargement<TableClients>;
 class FichierLu {
 public:
     // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
-    // is then false and numero() tells why.
+    // is then false and echec() tells why.
     FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
 
     bool ouvert() const { return fichier_.fichier.ouvert(); }
     const FichierOuvert& fichier() const { return fichier_; }
     const Emplacement& lieu() const { return lieu_; }
-    int numero() const { return numero_; }
+    int echec() const { return echec_; }
 
 private:
     Emplacement lieu_;
     FichierOuvert fichier_;
-    int numero_ = 0;
+    int echec_ = 0;
 };
 
 // Tells that the rest of the file from this line on is not loaded.

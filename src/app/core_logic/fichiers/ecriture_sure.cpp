@@ -19,14 +19,14 @@ EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplac
 
 EcritureSure::~EcritureSure() { nettoyer(); }
 
-bool EcritureSure::echouer(int numero) {
+bool EcritureSure::echouer(int echec) {
     if (bilan_.echec == 0)
-        bilan_.echec = numero != 0 ? numero : EIO;
+        bilan_.echec = echec != 0 ? echec : EIO;
     return false;
 }
 
-Validation EcritureSure::echouee(int numero) {
-    echouer(numero);
+Validation EcritureSure::echouee(int echec) {
+    echouer(echec);
     return Validation::Echouee;
 }
 
@@ -52,8 +52,8 @@ bool EcritureSure::identique_jusqu_au_bout() const {
 
 // Makes the temporary, then gives it the bytes passed on so far, which are the file's.
 bool EcritureSure::commencer() {
-    if (int numero = preparer(); numero != 0)
-        return echouer(numero);
+    if (int echec = preparer(); echec != 0)
+        return echouer(echec);
     prepare_ = true;
     char bloc[sizeof tampon_];
     for (std::int64_t position = 0; position < identiques_;) {
@@ -65,9 +65,9 @@ bool EcritureSure::commencer() {
                            position);
         if (n <= 0)
             return echouer(n < 0 ? errno : EIO);
-        if (int numero = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
-            numero != 0)
-            return echouer(numero);
+        if (int echec = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
+            echec != 0)
+            return echouer(echec);
         position += n;
     }
     return true;
@@ -85,8 +85,8 @@ bool EcritureSure::vider_tampon() {
         if (!commencer())
             return false;
     }
-    if (int numero = ecrire_bloc(fichier_.fd(), tampon_, rempli_); numero != 0)
-        return echouer(numero);
+    if (int echec = ecrire_bloc(fichier_.fd(), tampon_, rempli_); echec != 0)
+        return echouer(echec);
     rempli_ = 0;
     return true;
 }
@@ -106,7 +106,7 @@ bool EcritureSure::ecrire(std::string_view octets) {
     return true;
 }
 
-Validation EcritureSure::valider(Sauvegarde sauvegarde) {
+Validation EcritureSure::valider(Secours secours) {
     if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
     if (!prepare_) {
@@ -116,27 +116,27 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
         if (!commencer())
             return Validation::Echouee;
     }
-    return mettre_en_place(sauvegarde);
+    return mettre_en_place(secours);
 }
 
 // Flushes and syncs the new file; checks that the name still holds the file read; sets
 // that file aside when it is to be kept; puts the new file in place; only then lets the
 // file set aside take the old ".bak"'s place, and makes the folder's changes durable.
-Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
+Validation EcritureSure::mettre_en_place(Secours secours) {
     if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
-    if (int numero = synchroniser(); numero != 0)
-        return echouee(numero);
+    if (int echec = synchroniser(); echec != 0)
+        return echouee(echec);
     if (fichier_.fermer() != 0)
         return echouee(errno);
     if (!nom_inchange())
         return Validation::Changee;
-    char nom_sauvegarde[LONGUEUR_NOM_MAX + 1];
-    const bool garder = sauvegarde == Sauvegarde::Gardee && remplace_ != nullptr;
+    char nom_secours[LONGUEUR_NOM_MAX + 1];
+    const bool garder = secours == Secours::Garde && remplace_ != nullptr;
     if (garder) {
-        if (!nommer_sauvegarde(nom_sauvegarde, lieu_.nom))
+        if (!nommer_secours(nom_secours, lieu_.nom))
             return echouee(ENAMETOOLONG);
-        if (Validation v = garder_ancien(nom_sauvegarde); v != Validation::Faite)
+        if (Validation v = garder_secours(nom_secours); v != Validation::Faite)
             return v;
     }
     if (Validation v = installer(); v != Validation::Faite)
@@ -144,8 +144,8 @@ Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
     valide_ = true;
     // Failing from here on loses no record: the file is in place, and the caller tells
     // what is missing.
-    if (ancien_pret_)
-        bilan_.copie = ranger_ancien(nom_sauvegarde);
+    if (secours_pret_)
+        bilan_.secours = ranger_secours(nom_secours);
     bilan_.disque = conclure();
     return Validation::Faite;
 }

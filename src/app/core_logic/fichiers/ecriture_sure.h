@@ -15,7 +15,7 @@
 namespace boutique {
 
 // Whether a replacement keeps the version it replaces as "<file>.bak".
-enum class Sauvegarde : std::uint8_t { Aucune, Gardee };
+enum class Secours : std::uint8_t { Aucun, Garde };
 
 // The permission bits of a file made new (less the umask): the data files are shared
 // with the folder's group, the password file is its owner's alone (0600 also when it
@@ -53,7 +53,7 @@ public:
     // checks that the file read is what came out); only then renames the link over the
     // old "<file>.bak", and syncs the folder. A failure before the file is in place leaves
     // the file and the old ".bak" as they were; a failure after it is kept in bilan().
-    Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
+    Validation valider(Secours secours = Secours::Aucun);
 
     // errno of the first failure (0 while all went well).
     int erreur() const { return bilan_.echec; }
@@ -63,12 +63,12 @@ public:
 
 private:
     bool vider_tampon();
-    bool echouer(int numero);
-    Validation echouee(int numero);
+    bool echouer(int echec);
+    Validation echouee(int echec);
     bool identique(const char* octets, std::size_t taille) const;
     bool identique_jusqu_au_bout() const;
     bool commencer();
-    Validation mettre_en_place(Sauvegarde sauvegarde);
+    Validation mettre_en_place(Secours secours);
 
     // Per platform, mechanisms only, each giving 0 or an errno unless said otherwise.
     // Makes the temporary, open as fichier_, with the attributes the replacement gets.
@@ -79,13 +79,13 @@ private:
     int synchroniser();
     // Whether the name still holds the file read (or still nothing, when none was).
     bool nom_inchange() const;
-    // Sets the file read aside, to become the ".bak" named sauvegarde once the new file
+    // Sets the file read aside, to become the ".bak" named secours once the new file
     // is in place; Changee when what was set aside is not the file read.
-    Validation garder_ancien(const char* sauvegarde);
+    Validation garder_secours(const char* secours);
     // Puts the new file in place of the file read.
     Validation installer();
-    // The file set aside takes the place of the old ".bak" named sauvegarde.
-    int ranger_ancien(const char* sauvegarde);
+    // The file set aside takes the place of the old ".bak" named secours.
+    int ranger_secours(const char* secours);
     // What this save made is gone, and the folder's new entries are on the disk.
     int conclure();
     // Removes what this save made, unless the replacement was made.
@@ -99,14 +99,14 @@ private:
     char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
     // The name the file read waits under until it becomes the ".bak", where that is a
     // name of the file's folder (else empty).
-    char ancien_[LONGUEUR_NOM_MAX + 1] = {};
+    char secours_[LONGUEUR_NOM_MAX + 1] = {};
     Descripteur prive_;    // the private folder, where the system has one
     Descripteur fichier_;  // the temporary file
     bool prepare_ = false;
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     BilanSauvegarde bilan_;
     bool valide_ = false;
-    bool ancien_pret_ = false;  // the file read set aside, to become the ".bak"
+    bool secours_pret_ = false;  // the file read set aside, to become the ".bak"
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

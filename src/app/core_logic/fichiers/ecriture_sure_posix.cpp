@@ -106,7 +106,7 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && lu == nullptr;
     return lu != nullptr && S_ISREG(info.st_mode) &&
-           Identite{static_cast<std::uint64_t>(info.st_dev),
+           IdentiteFichier{static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)} == lu->identite;
 }
 
@@ -122,9 +122,9 @@ int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsi
 #endif
 }
 
-// Copies the file read into NOM_ANCIEN of the private folder, with its attributes.
+// Copies the file read into NOM_SECOURS of the private folder, with its attributes.
 int copier_dans(int prive, const FichierOuvert& remplace) {
-    Descripteur copie(::openat(prive, NOM_ANCIEN,
+    Descripteur copie(::openat(prive, NOM_SECOURS,
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!copie.ouvert())
         return errno;
@@ -187,27 +187,27 @@ void EcritureSure::nettoyer() {
 // A hard link keeps the old version without the data file ever being missing: it is made
 // in the private folder and checked there. It takes the old backup's place only once the
 // new file is in place, so a failed save leaves that backup as it was.
-Validation EcritureSure::garder_ancien(const char* sauvegarde) {
+Validation EcritureSure::garder_secours(const char* secours) {
     // Already the file read (two links to it): it is the backup as it stands. Renaming a
     // link over another link to the same file would do nothing.
-    if (toujours_le_meme(lieu_.dossier.fd(), sauvegarde, remplace_))
+    if (toujours_le_meme(lieu_.dossier.fd(), secours, remplace_))
         return Validation::Faite;
     int numero =
-        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_ANCIEN, 0) == 0 ? 0 : errno;
+        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_SECOURS, 0) == 0 ? 0 : errno;
     if (numero == EPERM || numero == EOPNOTSUPP) {
         numero = copier_dans(prive_.fd(), *remplace_);
-    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_ANCIEN, remplace_)) {
+    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_SECOURS, remplace_)) {
         // The link was made by name: it must be the file read, not one put there meanwhile.
         return Validation::Changee;
     }
     if (numero != 0)
         return echouee(numero);
-    ancien_pret_ = true;
+    secours_pret_ = true;
     return Validation::Faite;
 }
 
-int EcritureSure::ranger_ancien(const char* sauvegarde) {
-    if (::renameat(prive_.fd(), NOM_ANCIEN, lieu_.dossier.fd(), sauvegarde) != 0)
+int EcritureSure::ranger_secours(const char* secours) {
+    if (::renameat(prive_.fd(), NOM_SECOURS, lieu_.dossier.fd(), secours) != 0)
         return errno != 0 ? errno : EIO;
     return 0;
 }

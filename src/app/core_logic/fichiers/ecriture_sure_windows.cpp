@@ -14,14 +14,14 @@ namespace sw = systeme_windows;
 namespace {
 
 // Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns its descriptor, or -1 with numero set.
+// there. Returns its descriptor, or -1 with echec set.
 int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
-                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& numero) {
+                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& echec) {
     for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
         sw::CheminLarge large;
         if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible()) ||
             !sw::chemin_dans(lieu, nom, large)) {
-            numero = ENAMETOOLONG;
+            echec = ENAMETOOLONG;
             break;
         }
         HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -29,14 +29,14 @@ int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
         if (h != INVALID_HANDLE_VALUE) {
             int fd = sw::descripteur_de(h, _O_RDWR);
             if (fd < 0) {
-                numero = errno;
+                echec = errno;
                 ::DeleteFileW(large);
                 break;
             }
             return fd;
         }
-        numero = sw::derniere_erreur();
-        if (numero != EEXIST)
+        echec = sw::derniere_erreur();
+        if (echec != EEXIST)
             break;
     }
     nom[0] = '\0';
@@ -56,7 +56,7 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
         DWORD erreur = ::GetLastError();
         return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
     }
-    Identite identite;
+    IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
     bool connu = sw::identite_de(h, identite, info);
     ::CloseHandle(h);
@@ -126,7 +126,7 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 int EcritureSure::preparer() {
     // A read-only file stays so: the replace must not go round its protection.
     if (remplace_ != nullptr) {
-        Identite identite;
+        IdentiteFichier identite;
         BY_HANDLE_FILE_INFORMATION info{};
         if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info))
             return sw::derniere_erreur();
@@ -134,9 +134,9 @@ int EcritureSure::preparer() {
             return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    int numero = 0;
-    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, numero));
-    return fichier_.ouvert() ? 0 : numero;
+    int echec = 0;
+    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, echec));
+    return fichier_.ouvert() ? 0 : echec;
 }
 
 // No mode bits to mend: the replace keeps the file's own security.
@@ -153,14 +153,14 @@ void EcritureSure::nettoyer() {
     sw::CheminLarge large;
     if (!valide_ && temporaire_[0] != '\0' && sw::chemin_dans(lieu_, temporaire_, large))
         ::DeleteFileW(large);
-    if (ancien_[0] != '\0' && sw::chemin_dans(lieu_, ancien_, large))
+    if (secours_[0] != '\0' && sw::chemin_dans(lieu_, secours_, large))
         ::DeleteFileW(large);
 }
 
 // The replace turns the file read into a file of a temporary name of its ".bak": nothing
 // is made yet, the name only has to be new.
-Validation EcritureSure::garder_ancien(const char* sauvegarde) {
-    if (!nommer_temporaire(ancien_, sauvegarde, processus_courant(), nombre_imprevisible()))
+Validation EcritureSure::garder_secours(const char* secours) {
+    if (!nommer_temporaire(secours_, secours, processus_courant(), nombre_imprevisible()))
         return echouee(ENAMETOOLONG);
     return Validation::Faite;
 }
@@ -170,10 +170,10 @@ Validation EcritureSure::garder_ancien(const char* sauvegarde) {
 // moved in, never over one made meanwhile.
 Validation EcritureSure::installer() {
     sw::CheminLarge cible, nouveau, ancien;
-    const bool garder = ancien_[0] != '\0';
+    const bool garder = secours_[0] != '\0';
     if (!sw::chemin_dans(lieu_, lieu_.nom, cible) ||
         !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
-        (garder && !sw::chemin_dans(lieu_, ancien_, ancien)))
+        (garder && !sw::chemin_dans(lieu_, secours_, ancien)))
         return echouee(ENAMETOOLONG);
     if (remplace_ == nullptr) {
         if (::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
@@ -196,26 +196,26 @@ Validation EcritureSure::installer() {
         if (rien_bouge || ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0)
             return echouee(sw::numero_de(erreur));
     }
-    ancien_pret_ = garder;
+    secours_pret_ = garder;
     return Validation::Faite;
 }
 
 // A backup made read-only by hand would refuse its replacement: it is replaced anyway, as
 // the backup always is, and keeps its bit when the replace fails.
-int EcritureSure::ranger_ancien(const char* sauvegarde) {
+int EcritureSure::ranger_secours(const char* secours) {
     sw::CheminLarge ancien, cible;
-    if (!sw::chemin_dans(lieu_, ancien_, ancien) || !sw::chemin_dans(lieu_, sauvegarde, cible))
+    if (!sw::chemin_dans(lieu_, secours_, ancien) || !sw::chemin_dans(lieu_, secours, cible))
         return ENAMETOOLONG;
     char nom[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
     std::snprintf(nom, sizeof nom, "%s%.*s", lieu_.chemin,
-                  static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
+                  static_cast<int>(SUFFIXE_SECOURS.size()), SUFFIXE_SECOURS.data());
     const bool relache = changer_lecture_seule(cible, false);
     DWORD erreur = ERROR_SUCCESS;
     if (remplacer(cible, nom, erreur, [&] {
             return ::MoveFileExW(ancien, cible,
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         })) {
-        ancien_[0] = '\0';
+        secours_[0] = '\0';
         return 0;
     }
     if (relache)

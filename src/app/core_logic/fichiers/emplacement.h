@@ -16,10 +16,10 @@ inline constexpr std::size_t LONGUEUR_NOM_MAX = 255;
 inline constexpr std::size_t LONGUEUR_CHEMIN_MAX = 4096;
 
 // Tells two files apart whatever their names: device and inode.
-struct Identite {
+struct IdentiteFichier {
     std::uint64_t peripherique = 0;
     std::uint64_t noeud = 0;
-    bool operator==(const Identite&) const = default;
+    bool operator==(const IdentiteFichier&) const = default;
 };
 
 struct Emplacement {
@@ -66,7 +66,7 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
 struct FichierOuvert {
     Descripteur fichier;
     std::int64_t taille = 0;        // its size when opened: reading stops there
-    Identite identite{};
+    IdentiteFichier identite{};
     std::int64_t proprietaire = 0;  // its owner's user id
     std::uint32_t bits = 0;         // its permission bits (none where ACLs decide)
 };

@@ -60,7 +60,7 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return sw::derniere_erreur();
-    Identite identite;
+    IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!sw::identite_de(h, identite, info)) {
         int numero = sw::derniere_erreur();

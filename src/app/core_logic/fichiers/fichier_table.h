@@ -126,7 +126,7 @@ BilanSauvegarde sauvegarder_table(const DossierDonnee& donnee, const char* chemi
         }
         return copier_reste(relue, plan.reste, fichier);
     };
-    return sauvegarder(donnee, chemin, Protection::Partagee, Sauvegarde::Gardee, relire, ecrire);
+    return sauvegarder(donnee, chemin, Protection::Partagee, Secours::Garde, relire, ecrire);
 }
 
 }  // namespace boutique

@@ -26,10 +26,10 @@ void signaler_attente(Attendu attendu, std::string_view nom) {
                   static_cast<int>(nom.size()), nom.data());
 }
 
-void signaler_sans_verrou(std::string_view dossier, int numero) {
+void signaler_sans_verrou(std::string_view dossier, int echec) {
     dossier = nom_du_dossier(dossier);
     ecrire_erreur("Impossible de verrouiller %.*s (%s) : la sauvegarde se fait sans verrou.\n",
-                  static_cast<int>(dossier.size()), dossier.data(), description_erreur(numero));
+                  static_cast<int>(dossier.size()), dossier.data(), description_erreur(echec));
 }
 
 void signaler_non_ordinaire(const char* chemin) {

@@ -18,7 +18,7 @@ enum class Attendu : std::uint8_t {
 void signaler_attente(Attendu attendu, std::string_view nom);
 
 // The folder dossier (empty: the working folder) could not be locked: the save goes on.
-void signaler_sans_verrou(std::string_view dossier, int numero);
+void signaler_sans_verrou(std::string_view dossier, int echec);
 
 // The file at chemin is a FIFO, a device or a socket: it is not used.
 void signaler_non_ordinaire(const char* chemin);

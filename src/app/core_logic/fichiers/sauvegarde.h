@@ -21,25 +21,25 @@ inline constexpr int ESSAIS_SAUVEGARDE = 5;
 // returns 0 or an errno. Says nothing: the caller tells the user what the result holds.
 template <class Relire, class Ecrire>
 BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
-                            Protection protection, Sauvegarde sauvegarde, Relire relire,
+                            Protection protection, Secours secours, Relire relire,
                             Ecrire ecrire) {
     for (int essai = 0; essai < ESSAIS_SAUVEGARDE; ++essai) {
         Emplacement lieu;
-        if (int numero = localiser(donnee, chemin, lieu); numero != 0)
-            return {.echec = numero};
+        if (int echec = localiser(donnee, chemin, lieu); echec != 0)
+            return {.echec = echec};
         VerrouDossier verrou(lieu);
         Relecture relue(lieu);
-        if (int numero = relire(relue); numero != 0)
-            return {.echec = numero};
+        if (int echec = relire(relue); echec != 0)
+            return {.echec = echec};
         if (relue.etat() == EtatRelu::Change)
             continue;
         // Writing the session's rows alone would drop every record the load did not take.
         if (relue.etat() == EtatRelu::Illisible)
-            return {.echec = relue.numero()};
+            return {.echec = relue.echec()};
         EcritureSure fichier(lieu, relue.remplace(), protection);
-        if (int numero = ecrire(fichier, relue); numero != 0)
-            return {.echec = numero};
-        if (fichier.valider(sauvegarde) != Validation::Changee)
+        if (int echec = ecrire(fichier, relue); echec != 0)
+            return {.echec = echec};
+        if (fichier.valider(secours) != Validation::Changee)
             return fichier.bilan();
     }
     return {.echec = EBUSY};

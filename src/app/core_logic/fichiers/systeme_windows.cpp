@@ -94,7 +94,7 @@ int descripteur_de(HANDLE h, int drapeaux) {
     return fd;
 }
 
-bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info) {
+bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info) {
     if (::GetFileInformationByHandle(h, &info) == 0)
         return false;
     identite = {info.dwVolumeSerialNumber,

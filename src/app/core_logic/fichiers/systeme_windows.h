@@ -36,7 +36,7 @@ HANDLE poignee(int fd);
 int descripteur_de(HANDLE h, int drapeaux);
 
 // What tells two files apart, from an open handle.
-bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info);
+bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info);
 
 // The step of every wait for a file another program holds.
 inline constexpr DWORD PAS_ATTENTE_MS = 20;

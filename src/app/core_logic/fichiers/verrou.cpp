@@ -10,8 +10,8 @@ VerrouDossier::VerrouDossier(const Emplacement& lieu) {
     // The folder part of the path the save was given, as the user knows it.
     const char* barre = std::strrchr(lieu.chemin, '/');
     const std::string_view dossier(lieu.chemin, barre == nullptr ? 0 : barre - lieu.chemin);
-    if (int numero = prendre(lieu, dossier); numero != 0) {
-        signaler_sans_verrou(dossier, numero);
+    if (int echec = prendre(lieu, dossier); echec != 0) {
+        signaler_sans_verrou(dossier, echec);
         dossier_.fermer();
     }
 }

@@ -93,7 +93,7 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     {
         FichierLu fichier(donnee, CHEMIN_MDP, true);
         if (!fichier.ouvert()) {
-            signaler_inutilisable(donnee, fichier.numero());
+            signaler_inutilisable(donnee, fichier.echec());
             return MDP_FICHIER_ABSENT;
         }
         const FichierOuvert& ouvert = fichier.fichier();
@@ -153,7 +153,7 @@ std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> 
         return 0;
     };
     const BilanSauvegarde bilan =
-        sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
+        sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Secours::Aucun, relire, ecrire);
     return signaler_sauvegarde(CHEMIN_MDP, bilan, LigneEchec::ErreurOuverture);
 }
 
