@@ -80,6 +80,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert);
 // asked through the run's folder and without opening anything: told apart from the
 // program's own refusals (a link, a device), which were said when they were made.
 bool lecture_refusee(const DossierDonnee& donnee, const char* chemin);
+// Per platform: the same for nom inside the folder open as dossier.
+bool lecture_refusee_dans(int dossier, const char* nom);
 
 // The user id that owns the folder lieu.dossier.
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire);

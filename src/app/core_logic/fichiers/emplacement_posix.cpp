@@ -283,15 +283,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
 }
 
 // A link here is followed by the kernel, but only to ask: nothing of its target is read.
-bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
-    if (!donnee.ouvert())
-        return donnee.numero() == EACCES;
-    const std::size_t longueur = std::strlen(donnee.chemin());
-    const char* dedans = std::strncmp(chemin, donnee.chemin(), longueur) == 0 &&
-                                 chemin[longueur] == '/'
-                             ? chemin + longueur + 1
-                             : chemin;
-    return ::faccessat(donnee.fd(), dedans, R_OK, AT_EACCESS) != 0 && errno == EACCES;
+bool lecture_refusee_dans(int dossier, const char* nom) {
+    return ::faccessat(dossier, nom, R_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire) {

@@ -163,16 +163,9 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     return ouvert.fichier.ouvert() ? 0 : errno;
 }
 
-bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
-    if (!donnee.ouvert())
-        return donnee.numero() == EACCES;
-    const std::size_t longueur = std::strlen(donnee.chemin());
-    const char* dedans = std::strncmp(chemin, donnee.chemin(), longueur) == 0 &&
-                                 est_separateur(chemin[longueur])
-                             ? chemin + longueur + 1
-                             : chemin;
+bool lecture_refusee_dans(int dossier, const char* nom) {
     sw::CheminLarge large;
-    if (!sw::chemin_dans(donnee.fd(), dedans, large))
+    if (!sw::chemin_dans(dossier, nom, large))
         return false;
     for (wchar_t* c = large; *c != L'\0'; ++c)
         if (*c == L'/')
