@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/fichiers/identite.h"
+#include "core_logic/processus/identite.h"
 
 #include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"
@@ -64,14 +64,14 @@ int main() {
     {
         Console console;
         std::int32_t choix = choixInterface(console);
-        std::int32_t sauve = SAUVEGARDE_FAITE;
+        // A session tells the console of every save that failed.
         if (choix == INTERFACE_RESPONSABLE) {
             if (affichageConnexion(console, donnee) == MDP_CORRECT)
-                sauve = global_resp(console, donnee);
+                global_resp(console, donnee);
         } else {
-            sauve = global_client(console, donnee);
+            global_client(console, donnee);
         }
-        statut = sauve == SAUVEGARDE_FAITE ? 0 : 1;
+        statut = console.statut();
     }
     fenetre::garder_ouverte();
     // The buffer lives in this frame: stdio's last flush must run while it still exists,

@@ -32,6 +32,8 @@ SAUT=77
 # "copie_eintr:F": no hard links, so F's old version is copied to become its .bak, and
 # the first read of that copy is interrupted by a signal (EINTR): read again, the save
 # still succeeds.
+# "fsync_dossier" fails the sync of the folder once the new file is in place: D (catalogue)
+# and E (customers) are such saves, told as saved but not confirmed on the disk, status 1.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
 CAS_TABLE='
@@ -67,6 +69,8 @@ client_clients_rename       client renameat:EXDEV:client    c
 resp_articles_link_copie    resp   linkat:EPERM:articles    -
 resp_articles_sauvegarde    resp   renameat_bak:EBUSY:articles A
 client_clients_sauvegarde   client renameat_bak:EACCES:client C
+resp_articles_fsync_dossier resp   fsync_dossier:EIO:articles D
+client_clients_fsync_dossier client fsync_dossier:EIO:client E
 mdp_dossier_lecture_seule   mdp    dossier_ro             mac
 mdp_open                    mdp    openat:EACCES:mdp      m
 mdp_write                   mdp    write:ENOSPC:mdp       m
@@ -169,11 +173,21 @@ copie_non_gardee() {  # the line of a save whose .bak kept the older version, ke
         "$nom" "$nom" "${TEXTE_ERRNO[$2]}"
     printf "il garde une version plus ancienne.\n"
 }
+disque_non_confirme() {  # the line of a save not confirmed on the disk, key $1 (D, E)
+    local nom
+    [ "$1" = D ] && nom=articles.txt || nom=client.txt
+    printf "donnee/%s est enregistré, mais son écriture sur le disque n'a pas pu être confirmée (%s).\n" \
+        "$nom" "${TEXTE_ERRNO[$2]}"
+}
 messages() {  # the expected failures' messages in the order of the saves, errno name $1
     local cle
-    for cle in m a A c C; do
+    for cle in m a A D c C E; do
         [[ $ECHECS == *$cle* ]] || continue
-        case $cle in [AC]) copie_non_gardee $cle "$1" ;; *) message_de $cle "$1" ;; esac
+        case $cle in
+        [AC]) copie_non_gardee $cle "$1" ;;
+        [DE]) disque_non_confirme $cle "$1" ;;
+        *) message_de $cle "$1" ;;
+        esac
     done
     echo x
 }
@@ -300,7 +314,7 @@ copie_eintr:*)
     F=$(fichier_de "$CLE")
     # Every step of a save names its files relative to a folder's descriptor: the new file
     # and the backup's new link are made in a private folder "F.tmp-...".
-    APPEL_SYSTEME=${APPEL%_bak}
+    APPEL_SYSTEME=${APPEL%_*}
     STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat,renameat2)
     cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
     executer "$DOSSIER/entree"
@@ -325,6 +339,9 @@ copie_eintr:*)
             # The step into place: a rename, or an exchange with its flags after the name.
             if (appel == "renameat" && (nom == "renameat" || nom == "renameat2") &&
                 index($0, "\"nouveau\", ") && (index($0, ", \"" f "\")") || index($0, ", \"" f "\", "))) { print nom, compte; exit }
+            if (appel == "fsync_dossier" && en_place && nom == "fsync") { print nom, compte; exit }
+            if ((nom == "renameat" || nom == "renameat2") && index($0, "\"nouveau\", ") &&
+                (index($0, ", \"" f "\")") || index($0, ", \"" f "\", "))) en_place = 1
             if (nom != systeme) next
             if (appel == "linkat" && index($0, ", \"" f "\", ")) { print nom, compte; exit }
             if (appel == "renameat_bak" && index($0, "\"ancien\", ") && index($0, ", \"" f ".bak\")")) { print nom, compte; exit }

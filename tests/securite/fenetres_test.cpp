@@ -270,8 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasAttente{"TresCourte", 300ms, false}, CasAttente{"Longue", 2000ms, true}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
-// The folder's sync after the rename fails (and that one only, not the file's): the
-// rename may not be on the disk, so the save is not reported done.
+// The folder's sync after the rename fails (and that one only, not the file's): the new
+// file is in place, so the save is not reported lost, but the run says the disk did not
+// confirm it and ends with status 1.
 TEST_F(Fenetre, SynchronisationDuDossierEnEchec) {
     preparer_boutique(0770);
     const std::string dossier = fs::canonical(donnee()).string();
@@ -292,8 +293,13 @@ TEST_F(Fenetre, SynchronisationDuDossierEnEchec) {
             << "not the folder: " << ligne;
     }
     ASSERT_GT(injectes, 0) << "the folder was never synced";
-    EXPECT_NE(fin.erreur.find("fopen: Input/output error"), std::string::npos) << fin.ecrans;
-    EXPECT_EQ(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+    // The catalogue is unchanged: its save writes nothing, so syncs nothing.
+    EXPECT_EQ(fin.erreur,
+              "donnee/client.txt est enregistré, mais son écriture sur le disque n'a pas pu "
+              "être confirmée (Input/output error).\n")
+        << fin.ecrans;
+    EXPECT_NE(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
 }
 
 class SansLienPhysique : public Fenetre, public ::testing::WithParamInterface<const char*> {};

@@ -364,7 +364,7 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
     fs::create_directory("donnee/" + prive);
     ::chmod(("donnee/" + prive).c_str(), 0700);
     ecrire("donnee/" + prive + "/" + NOM_NOUVEAU, "partiel");
-    ecrire("donnee/" + prive + "/" + NOM_ANCIEN, "ancien");
+    ecrire("donnee/" + prive + "/" + NOM_SECOURS, "ancien");
     const std::string dossier = "client.txt.tmp-" + mort + "-1";
     const std::string lien = "client.txt.tmp-" + mort + "-2";
     fs::create_directory("donnee/" + dossier);

@@ -42,8 +42,7 @@ using Fichiers = essai::AvecTables;
 template <class Table>
 struct Chargee {
     Table table{};
-    Table base{};
-    ReleveChargement releve{};
+    Chargement<Table> charge{};
 };
 
 std::int32_t charger(TableArticles& a) {
@@ -57,27 +56,25 @@ std::int32_t charger(TableClients& c) {
 std::int32_t charger(Chargee<TableArticles>& s) {
     TableArticles& a = s.table;
     a.nb_articles = chargementArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
-                                       CAPACITE, s.releve);
-    s.base = a;
+                                       CAPACITE, s.charge);
     return a.nb_articles;
 }
 std::int32_t charger(Chargee<TableClients>& s) {
     TableClients& c = s.table;
     c.nb_clients = charger_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
-                                   CAPACITE, s.releve);
-    s.base = c;
+                                   CAPACITE, s.charge);
     return c.nb_clients;
 }
 // Saves a table as the session that loaded it.
 std::int32_t sauver(const Chargee<TableArticles>& s) {
     const TableArticles& a = s.table;
     return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
-                             a.nb_articles, s.base, s.releve);
+                             a.nb_articles, s.charge);
 }
 std::int32_t sauver(const Chargee<TableClients>& s) {
     const TableClients& c = s.table;
     return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
-                              c.nb_clients, s.base, s.releve);
+                              c.nb_clients, s.charge);
 }
 
 constexpr const char* CLIENTS_CANONIQUES = "1 12.50 0\n2 0.00 1\n";
@@ -453,7 +450,7 @@ TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
             ASSERT_TRUE(fichier.ecrire(reste.substr(0, n)));
             reste.remove_prefix(n);
         }
-        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+        ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(lire("donnee/f") == cas.nouveau) << "size " << lire("donnee/f").size();
     EXPECT_EQ(fs::last_write_time("donnee/f") == passe, !cas.ecrit);
@@ -503,7 +500,7 @@ TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
     ASSERT_FALSE(lu.ouvert());
     {
         EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);
-        ASSERT_EQ(fichier.valider(Sauvegarde::Gardee), Validation::Faite) << fichier.erreur();
+        ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(fs::exists("donnee/f"));
     EXPECT_EQ(lire("donnee/f"), "");

@@ -31,6 +31,26 @@ TEST_F(FichiersWindows, LeRemplacementGardeLAncienneVersionEnBakEtNeLaisseRien) 
     EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
 }
 
+// Only the backup refused (a folder of its name): the file still gets the session's rows,
+// the folder stays, and the user learns that the backup keeps an older version.
+TEST_F(FichiersWindows, UnBakQuiNePeutEtreRemplaceNEmpechePasLaSauvegarde) {
+    ecrire("donnee/client.txt", "7 1.00 0\n");
+    ASSERT_TRUE(std::filesystem::create_directory("donnee/client.txt.bak"));
+    ecrire("donnee/client.txt.bak/dedans", "garde\n");
+    remplir_deux_clients();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const std::int32_t sauve = sauver_clients();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "donnee/client.txt est enregistré, mais donnee/client.txt.bak n'a pas pu être "
+              "remplacé (Permission denied) : il garde une version plus ancienne.\n");
+    EXPECT_EQ(sauve, SAUVEGARDE_PARTIELLE);
+    EXPECT_EQ(lire("donnee/client.txt"), "1 12.50 0\n2 0.00 1\n");
+    EXPECT_EQ(lire("donnee/client.txt.bak/dedans"), "garde\n");
+    EXPECT_EQ(contenu_donnee(), (std::vector<std::string>{"client.txt", "client.txt.bak"}));
+}
+
 // Refused at once, never after the retries meant for a file someone holds for a moment.
 TEST_F(FichiersWindows, UnFichierEnLectureSeuleNEstPasRemplace) {
     ecrire("donnee/client.txt", "7 1.00 0\n");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core_logic/fichiers/identite_comptes.h"
+#include "core_logic/processus/identite_comptes.h"
 
 namespace boutique {
 namespace {

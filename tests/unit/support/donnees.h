@@ -23,12 +23,12 @@ protected:
 
 inline std::int32_t sauver(const TableArticles& a) {
     return sauvegardArticles(DossierDonnee("donnee"), a.ref, a.poids, a.volume, a.prix,
-                             a.nb_articles, TableArticles{}, ReleveChargement{});
+                             a.nb_articles, ChargementArticles{});
 }
 
 inline std::int32_t sauver(const TableClients& c) {
     return sauvegarde_clients(DossierDonnee("donnee"), c.num_client, c.cagnotte, c.etat,
-                              c.nb_clients, TableClients{}, ReleveChargement{});
+                              c.nb_clients, ChargementClients{});
 }
 
 }  // namespace boutique::essai

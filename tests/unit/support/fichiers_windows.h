@@ -160,15 +160,14 @@ protected:
     // Loads donnee/client.txt as a session does, then makes the table two known rows.
     void remplir_deux_clients() {
         c_.nb_clients = charger_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte,
-                                        c_.etat, CAPACITE, releve_);
-        base_ = c_;
+                                        c_.etat, CAPACITE, charge_);
         c_.num_client[0] = 1, c_.cagnotte[0] = 12.5f, c_.etat[0] = 0;
         c_.num_client[1] = 2, c_.cagnotte[1] = 0, c_.etat[1] = 1;
         c_.nb_clients = 2;
     }
     std::int32_t sauver_clients() const {
         return sauvegarde_clients(DossierDonnee("donnee"), c_.num_client, c_.cagnotte, c_.etat,
-                                  c_.nb_clients, base_, releve_);
+                                  c_.nb_clients, charge_);
     }
     static std::wstring large(const std::string& chemin) {
         return std::wstring(chemin.begin(), chemin.end());
@@ -190,8 +189,7 @@ protected:
     std::atomic<bool> fini_ = false;
     std::atomic<std::int32_t> resultat_ = -1;
 
-    TableClients base_{};
-    ReleveChargement releve_{};
+    ChargementClients charge_{};
 };
 
 }  // namespace boutique::essai

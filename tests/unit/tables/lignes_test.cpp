@@ -1,4 +1,4 @@
-#include "core_logic/tables/lignes.h"
+#include "core_logic/tables/retrait.h"
 
 #include <gtest/gtest.h>
 

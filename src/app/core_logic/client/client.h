@@ -16,15 +16,15 @@ std::int32_t trouver_index_client(std::int32_t valeur, Vue<const std::int32_t> c
                                   std::int32_t n);
 
 // Loads donnee/client.txt; returns the number of rows, or -1 when it cannot be opened.
-// releve gets what the save will need to know of the file.
+// charge gets what the save will need: the rows as loaded and what the load saw.
 std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
                              Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite,
-                             ReleveChargement& releve);
+                             ChargementClients& charge);
 std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_client,
                              Vue<float> cagnotte, Vue<std::int32_t> etat, std::int32_t capacite);
 
 // Rewrites donnee/client.txt safely (old version kept as donnee/client.txt.bak), under
-// a lock on donnee/. base and releve come from the load: what another run saved since
+// a lock on donnee/. charge comes from the load: what another run saved since
 // is merged in, and records the load did not take are kept. SAUVEGARDE_FAITE, or
 // SAUVEGARDE_ECHOUEE after printing the failure, or SAUVEGARDE_PARTIELLE after naming
 // each customer whose merged pot would have passed the largest amount and kept the
@@ -32,7 +32,6 @@ std::int32_t charger_clients(const DossierDonnee& donnee, Vue<std::int32_t> num_
 // erreurs/enregistrement.h).
 std::int32_t sauvegarde_clients(const DossierDonnee& donnee, Vue<const std::int32_t> num_client,
                                 Vue<const float> cagnotte, Vue<const std::int32_t> etat,
-                                std::int32_t nb_clients, const TableClients& base,
-                                const ReleveChargement& releve);
+                                std::int32_t nb_clients, const ChargementClients& charge);
 
 }  // namespace boutique

@@ -5,7 +5,7 @@
 
 #include "core_logic/calcul/fma.h"
 #include "core_logic/client/client.h"
-#include "core_logic/tables/lignes.h"
+#include "core_logic/tables/retrait.h"
 
 namespace boutique {
 

@@ -4,6 +4,6 @@
 
 namespace boutique {
 
-const char* description_erreur(int numero);
+const char* description_erreur(int echec);
 
 }  // namespace boutique

@@ -8,7 +8,7 @@ namespace boutique {
 namespace {
 
 struct Texte {
-    int numero;
+    int echec;
     const char* texte;
 };
 
@@ -62,11 +62,11 @@ constexpr Texte TEXTES[] = {
 
 }  // namespace
 
-const char* description_erreur(int numero) {
+const char* description_erreur(int echec) {
     for (const Texte& t : TEXTES)
-        if (t.numero == numero)
+        if (t.echec == echec)
             return t.texte;
-    return std::strerror(numero);
+    return std::strerror(echec);
 }
 
 }  // namespace boutique

@@ -15,6 +15,6 @@ void ecrire_erreur(const char* format, ...) {
     va_end(args);
 }
 
-void signaler_fopen(int numero) { ecrire_erreur("fopen: %s\n", description_erreur(numero)); }
+void signaler_fopen(int echec) { ecrire_erreur("fopen: %s\n", description_erreur(echec)); }
 
 }  // namespace boutique

@@ -7,6 +7,6 @@ namespace boutique {
 [[gnu::format(printf, 1, 2)]] void ecrire_erreur(const char* format, ...);
 
 // "fopen: " and the system's description of errno, on standard error.
-void signaler_fopen(int numero);
+void signaler_fopen(int echec);
 
 }  // namespace boutique

@@ -5,11 +5,11 @@
 namespace boutique {
 
 FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux) {
-    numero_ = localiser(donnee, chemin, lieu_);
-    if (numero_ == 0)
-        numero_ = ouvrir_en_lecture(lieu_, fichier_);
-    if (numero_ != 0 && !silencieux)
-        signaler_fopen(numero_);
+    echec_ = localiser(donnee, chemin, lieu_);
+    if (echec_ == 0)
+        echec_ = ouvrir_en_lecture(lieu_, fichier_);
+    if (echec_ != 0 && !silencieux)
+        signaler_fopen(echec_);
 }
 
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {

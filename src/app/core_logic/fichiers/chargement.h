@@ -20,23 +20,33 @@ struct ReleveChargement {
     std::int64_t reste = -1;   // offset of the first record not loaded; -1 when all were
 };
 
+// What a load leaves to the save of its table: the rows as loaded, against which the
+// save merges what other runs saved since, and what the load saw of the file.
+template <class Table>
+struct Chargement {
+    Table base{};
+    ReleveChargement releve{};
+};
+using ChargementArticles = Chargement<TableArticles>;
+using ChargementClients = Chargement<TableClients>;
+
 // A data file found and opened for reading as the load does it, closed when it goes out
 // of scope.
 class FichierLu {
 public:
     // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
-    // is then false and numero() tells why.
+    // is then false and echec() tells why.
     FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
 
     bool ouvert() const { return fichier_.fichier.ouvert(); }
     const FichierOuvert& fichier() const { return fichier_; }
     const Emplacement& lieu() const { return lieu_; }
-    int numero() const { return numero_; }
+    int echec() const { return echec_; }
 
 private:
     Emplacement lieu_;
     FichierOuvert fichier_;
-    int numero_ = 0;
+    int echec_ = 0;
 };
 
 // Tells that the rest of the file from this line on is not loaded.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core_logic/fichiers/temporaires.h"
+
 namespace boutique {
 
 EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace,
@@ -15,10 +17,17 @@ EcritureSure::EcritureSure(const Emplacement& lieu, const FichierOuvert* remplac
         commencer();
 }
 
-bool EcritureSure::echouer(int numero) {
-    if (erreur_ == 0)
-        erreur_ = numero != 0 ? numero : EIO;
+EcritureSure::~EcritureSure() { nettoyer(); }
+
+bool EcritureSure::echouer(int echec) {
+    if (bilan_.echec == 0)
+        bilan_.echec = echec != 0 ? echec : EIO;
     return false;
+}
+
+Validation EcritureSure::echouee(int echec) {
+    echouer(echec);
+    return Validation::Echouee;
 }
 
 // Whether the file read holds these bytes at identiques_. Read through the descriptor the
@@ -43,8 +52,8 @@ bool EcritureSure::identique_jusqu_au_bout() const {
 
 // Makes the temporary, then gives it the bytes passed on so far, which are the file's.
 bool EcritureSure::commencer() {
-    if (!preparer())
-        return false;
+    if (int echec = preparer(); echec != 0)
+        return echouer(echec);
     prepare_ = true;
     char bloc[sizeof tampon_];
     for (std::int64_t position = 0; position < identiques_;) {
@@ -56,9 +65,9 @@ bool EcritureSure::commencer() {
                            position);
         if (n <= 0)
             return echouer(n < 0 ? errno : EIO);
-        if (int numero = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
-            numero != 0)
-            return echouer(numero);
+        if (int echec = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
+            echec != 0)
+            return echouer(echec);
         position += n;
     }
     return true;
@@ -66,7 +75,7 @@ bool EcritureSure::commencer() {
 
 bool EcritureSure::vider_tampon() {
     if (!prepare_) {
-        if (erreur_ != 0)
+        if (bilan_.echec != 0)
             return false;
         if (identique(tampon_, rempli_)) {
             identiques_ += static_cast<std::int64_t>(rempli_);
@@ -76,14 +85,14 @@ bool EcritureSure::vider_tampon() {
         if (!commencer())
             return false;
     }
-    if (int numero = ecrire_bloc(fichier_.fd(), tampon_, rempli_); numero != 0)
-        return echouer(numero);
+    if (int echec = ecrire_bloc(fichier_.fd(), tampon_, rempli_); echec != 0)
+        return echouer(echec);
     rempli_ = 0;
     return true;
 }
 
 bool EcritureSure::ecrire(std::string_view octets) {
-    if (erreur_ != 0)
+    if (bilan_.echec != 0)
         return false;
     while (!octets.empty()) {
         if (rempli_ == sizeof tampon_ && !vider_tampon())
@@ -97,8 +106,8 @@ bool EcritureSure::ecrire(std::string_view octets) {
     return true;
 }
 
-Validation EcritureSure::valider(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
+Validation EcritureSure::valider(Secours secours) {
+    if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
     if (!prepare_) {
         // Rewriting the same bytes would only cost the backup its older version.
@@ -107,11 +116,42 @@ Validation EcritureSure::valider(Sauvegarde sauvegarde) {
         if (!commencer())
             return Validation::Echouee;
     }
-    return mettre_en_place(sauvegarde);
+    return mettre_en_place(secours);
+}
+
+// Flushes and syncs the new file; checks that the name still holds the file read; sets
+// that file aside when it is to be kept; puts the new file in place; only then lets the
+// file set aside take the old ".bak"'s place, and makes the folder's changes durable.
+Validation EcritureSure::mettre_en_place(Secours secours) {
+    if (bilan_.echec != 0 || !vider_tampon())
+        return Validation::Echouee;
+    if (int echec = synchroniser(); echec != 0)
+        return echouee(echec);
+    if (fichier_.fermer() != 0)
+        return echouee(errno);
+    if (!nom_inchange())
+        return Validation::Changee;
+    char nom_secours[LONGUEUR_NOM_MAX + 1];
+    const bool garder = secours == Secours::Garde && remplace_ != nullptr;
+    if (garder) {
+        if (!nommer_secours(nom_secours, lieu_.nom))
+            return echouee(ENAMETOOLONG);
+        if (Validation v = garder_secours(nom_secours); v != Validation::Faite)
+            return v;
+    }
+    if (Validation v = installer(); v != Validation::Faite)
+        return v;
+    valide_ = true;
+    // Failing from here on loses no record: the file is in place, and the caller tells
+    // what is missing.
+    if (secours_pret_)
+        bilan_.secours = ranger_secours(nom_secours);
+    bilan_.disque = conclure();
+    return Validation::Faite;
 }
 
 bool EcritureSure::ecrire_format(const char* format, ...) {
-    if (erreur_ != 0)
+    if (bilan_.echec != 0)
         return false;
     for (int essai = 0; essai < 2; ++essai) {
         std::size_t libre = sizeof tampon_ - rempli_;

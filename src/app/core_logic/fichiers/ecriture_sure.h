@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core_logic/erreurs/enregistrement.h"
 #include "core_logic/fichiers/descripteur.h"
 #include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
 
 // Whether a replacement keeps the version it replaces as "<file>.bak".
-enum class Sauvegarde : std::uint8_t { Aucune, Gardee };
+enum class Secours : std::uint8_t { Aucun, Garde };
 
 // The permission bits of a file made new (less the umask): the data files are shared
 // with the folder's group, the password file is its owner's alone (0600 also when it
@@ -51,44 +52,61 @@ public:
     // when asked to keep it; puts the new file in its place (POSIX: exchanges them and
     // checks that the file read is what came out); only then renames the link over the
     // old "<file>.bak", and syncs the folder. A failure before the file is in place leaves
-    // the file and the old ".bak" as they were.
-    Validation valider(Sauvegarde sauvegarde = Sauvegarde::Aucune);
+    // the file and the old ".bak" as they were; a failure after it is kept in bilan().
+    Validation valider(Secours secours = Secours::Aucun);
 
     // errno of the first failure (0 while all went well).
-    int erreur() const { return erreur_; }
-    // After a save done: errno of the last step, the backup taking the old ".bak"'s place,
-    // when it failed (the old ".bak" then stays), else 0.
-    int erreur_sauvegarde() const { return erreur_sauvegarde_; }
+    int erreur() const { return bilan_.echec; }
+    // What the save left: after Faite, the steps past the file's own replacement that
+    // failed (the old ".bak" kept, the folder not synced).
+    const BilanSauvegarde& bilan() const { return bilan_; }
 
 private:
     bool vider_tampon();
-    bool echouer(int numero);
+    bool echouer(int echec);
+    Validation echouee(int echec);
     bool identique(const char* octets, std::size_t taille) const;
     bool identique_jusqu_au_bout() const;
     bool commencer();
-    // Per platform: makes the temporary; puts it in place; tells whether the file read
-    // already has the attributes the replacement would give it.
-    bool preparer();
-    Validation mettre_en_place(Sauvegarde sauvegarde);
+    Validation mettre_en_place(Secours secours);
+
+    // Per platform, mechanisms only, each giving 0 or an errno unless said otherwise.
+    // Makes the temporary, open as fichier_, with the attributes the replacement gets.
+    int preparer();
+    // Whether the file read already has the attributes the replacement would give it.
     bool attributs_conformes() const;
-    Validation garder_ancien();
-    Validation echanger();
-    void ranger_ancien();
+    // The temporary's bytes on the disk.
+    int synchroniser();
+    // Whether the name still holds the file read (or still nothing, when none was).
+    bool nom_inchange() const;
+    // Sets the file read aside, to become the ".bak" named secours once the new file
+    // is in place; Changee when what was set aside is not the file read.
+    Validation garder_secours(const char* secours);
+    // Puts the new file in place of the file read.
+    Validation installer();
+    // The file set aside takes the place of the old ".bak" named secours.
+    int ranger_secours(const char* secours);
+    // What this save made is gone, and the folder's new entries are on the disk.
+    int conclure();
+    // Removes what this save made, unless the replacement was made.
+    void nettoyer();
 
     const Emplacement& lieu_;
     const FichierOuvert* remplace_;
     Protection protection_;
-    // The temporary's name in the file's folder, or (POSIX) that of the private folder
-    // that holds it, open as prive_.
+    // The name of what this save made in the file's folder: the temporary, or (where the
+    // system gives one folder to this user alone) the private folder holding it.
     char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
-    Descripteur prive_;
+    // The name the file read waits under until it becomes the ".bak", where that is a
+    // name of the file's folder (else empty).
+    char secours_[LONGUEUR_NOM_MAX + 1] = {};
+    Descripteur prive_;    // the private folder, where the system has one
     Descripteur fichier_;  // the temporary file
     bool prepare_ = false;
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
-    int erreur_ = 0;
+    BilanSauvegarde bilan_;
     bool valide_ = false;
-    bool ancien_pret_ = false;    // the file read linked (or copied) in the private folder
-    int erreur_sauvegarde_ = 0;
+    bool secours_pret_ = false;  // the file read set aside, to become the ".bak"
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

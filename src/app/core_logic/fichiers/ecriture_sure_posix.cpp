@@ -1,7 +1,7 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -106,7 +106,7 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && lu == nullptr;
     return lu != nullptr && S_ISREG(info.st_mode) &&
-           Identite{static_cast<std::uint64_t>(info.st_dev),
+           IdentiteFichier{static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)} == lu->identite;
 }
 
@@ -122,15 +122,9 @@ int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsi
 #endif
 }
 
-bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1]) {
-    int n = std::snprintf(nom, sizeof nom, "%s%.*s", lieu.nom,
-                          static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
-    return n >= 0 && static_cast<std::size_t>(n) < sizeof nom;
-}
-
-// Copies the file read into NOM_ANCIEN of the private folder, with its attributes.
+// Copies the file read into NOM_SECOURS of the private folder, with its attributes.
 int copier_dans(int prive, const FichierOuvert& remplace) {
-    Descripteur copie(::openat(prive, NOM_ANCIEN,
+    Descripteur copie(::openat(prive, NOM_SECOURS,
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!copie.ouvert())
         return errno;
@@ -156,24 +150,20 @@ int copier_dans(int prive, const FichierOuvert& remplace) {
 
 // The temporary lives in a private folder made for this save: no other user can rename,
 // replace or open anything in there, whatever the data file's folder allows.
-bool EcritureSure::preparer() {
+int EcritureSure::preparer() {
     // Renaming over a file would bypass its own write protection.
     if (remplace_ != nullptr &&
         ::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return echouer(errno);
+        return errno;
     supprimer_temporaires_abandonnes(lieu_);
     if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_); numero != 0)
-        return echouer(numero);
+        return numero;
     const mode_t mode = remplace_ != nullptr || protection_ == Protection::Privee ? 0600 : 0666;
     fichier_.reprendre(::openat(prive_.fd(), NOM_NOUVEAU,
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fichier_.ouvert())
-        return echouer(errno);
-    if (remplace_ != nullptr) {
-        if (int numero = adopter(fichier_.fd(), *remplace_, protection_); numero != 0)
-            return echouer(numero);
-    }
-    return true;
+        return errno;
+    return remplace_ != nullptr ? adopter(fichier_.fd(), *remplace_, protection_) : 0;
 }
 
 bool EcritureSure::attributs_conformes() const {
@@ -182,7 +172,13 @@ bool EcritureSure::attributs_conformes() const {
            (info.st_mode & 07777) == bits_voulus(info.st_mode, protection_);
 }
 
-EcritureSure::~EcritureSure() {
+int EcritureSure::synchroniser() { return ::fsync(fichier_.fd()) == 0 ? 0 : errno; }
+
+bool EcritureSure::nom_inchange() const {
+    return toujours_le_meme(lieu_.dossier.fd(), lieu_.nom, remplace_);
+}
+
+void EcritureSure::nettoyer() {
     fichier_.fermer();
     if (prive_.ouvert())
         retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
@@ -190,89 +186,63 @@ EcritureSure::~EcritureSure() {
 
 // A hard link keeps the old version without the data file ever being missing: it is made
 // in the private folder and checked there. It takes the old backup's place only once the
-// new file is in place (ranger_ancien), so a failed save leaves that backup as it was.
-Validation EcritureSure::garder_ancien() {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!nommer_sauvegarde(lieu_, sauvegarde))
-        return echouer(ENAMETOOLONG), Validation::Echouee;
+// new file is in place, so a failed save leaves that backup as it was.
+Validation EcritureSure::garder_secours(const char* secours) {
     // Already the file read (two links to it): it is the backup as it stands. Renaming a
     // link over another link to the same file would do nothing.
-    if (toujours_le_meme(lieu_.dossier.fd(), sauvegarde, remplace_))
+    if (toujours_le_meme(lieu_.dossier.fd(), secours, remplace_))
         return Validation::Faite;
     int numero =
-        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_ANCIEN, 0) == 0 ? 0 : errno;
+        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_SECOURS, 0) == 0 ? 0 : errno;
     if (numero == EPERM || numero == EOPNOTSUPP) {
         numero = copier_dans(prive_.fd(), *remplace_);
-    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_ANCIEN, remplace_)) {
+    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_SECOURS, remplace_)) {
         // The link was made by name: it must be the file read, not one put there meanwhile.
         return Validation::Changee;
     }
     if (numero != 0)
-        return echouer(numero), Validation::Echouee;
-    ancien_pret_ = true;
+        return echouee(numero);
+    secours_pret_ = true;
     return Validation::Faite;
 }
 
-// The new file is in place: its backup replaces the old one. Failing here loses no
-// record, only the step back; the error is kept for the caller to tell.
-void EcritureSure::ranger_ancien() {
-    char sauvegarde[LONGUEUR_NOM_MAX + 1];
-    if (!ancien_pret_ || !nommer_sauvegarde(lieu_, sauvegarde))
-        return;
-    if (::renameat(prive_.fd(), NOM_ANCIEN, lieu_.dossier.fd(), sauvegarde) != 0)
-        erreur_sauvegarde_ = errno != 0 ? errno : EIO;
+int EcritureSure::ranger_secours(const char* secours) {
+    if (::renameat(prive_.fd(), NOM_SECOURS, lieu_.dossier.fd(), secours) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
 }
 
 // Swaps the new file with whatever the name holds, then checks that what came out is the
 // file read: a file another hand put there after the last look is swapped back, and the
 // save starts again from it. With no file read, the name must still be free. A file system
 // that cannot exchange gets a plain rename, unchecked, as before the exchange existed.
-Validation EcritureSure::echanger() {
+Validation EcritureSure::installer() {
     const unsigned drapeau = remplace_ != nullptr ? ECHANGE : SANS_ECRASER;
     if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, drapeau) != 0) {
         // A file made, or the file read removed, since the last look: read it again.
         if ((errno == EEXIST && remplace_ == nullptr) || (errno == ENOENT && remplace_ != nullptr))
             return Validation::Changee;
         if (errno != EINVAL && errno != ENOSYS)
-            return echouer(errno), Validation::Echouee;
+            return echouee(errno);
         if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
-            return echouer(errno), Validation::Echouee;
+            return echouee(errno);
         return Validation::Faite;
     }
     if (remplace_ == nullptr || toujours_le_meme(prive_.fd(), NOM_NOUVEAU, remplace_))
         return Validation::Faite;
-    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom,
-                      ECHANGE) != 0)
+    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, ECHANGE) != 0)
         // The other hand's file stays in the private folder, which is then removed: said
         // as a failure, never as a save.
-        return echouer(errno), Validation::Echouee;
+        return echouee(errno);
     return Validation::Changee;
 }
 
-Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
-        return Validation::Echouee;
-    if (::fsync(fichier_.fd()) != 0)
-        return echouer(errno), Validation::Echouee;
-    if (fichier_.fermer() != 0)
-        return echouer(errno), Validation::Echouee;
-    if (!toujours_le_meme(lieu_.dossier.fd(), lieu_.nom, remplace_))
-        return Validation::Changee;
-    if (sauvegarde == Sauvegarde::Gardee && remplace_ != nullptr) {
-        if (Validation v = garder_ancien(); v != Validation::Faite)
-            return v;
-    }
-    if (Validation v = echanger(); v != Validation::Faite)
-        return v;
-    valide_ = true;
-    ranger_ancien();
+int EcritureSure::conclure() {
     // Gone before the folder is synced: one commit carries both.
     retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
     prive_.fermer();
     // The rename itself reaches the disk only with its folder.
-    if (::fsync(lieu_.dossier.fd()) != 0)
-        return echouer(errno), Validation::Echouee;
-    return Validation::Faite;
+    return ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
 }
 
 }  // namespace boutique

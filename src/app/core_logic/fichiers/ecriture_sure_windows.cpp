@@ -14,14 +14,14 @@ namespace sw = systeme_windows;
 namespace {
 
 // Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns its descriptor, or -1 with numero set.
+// there. Returns its descriptor, or -1 with echec set.
 int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
-                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& numero) {
+                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& echec) {
     for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
         sw::CheminLarge large;
         if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible()) ||
             !sw::chemin_dans(lieu, nom, large)) {
-            numero = ENAMETOOLONG;
+            echec = ENAMETOOLONG;
             break;
         }
         HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -29,14 +29,14 @@ int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
         if (h != INVALID_HANDLE_VALUE) {
             int fd = sw::descripteur_de(h, _O_RDWR);
             if (fd < 0) {
-                numero = errno;
+                echec = errno;
                 ::DeleteFileW(large);
                 break;
             }
             return fd;
         }
-        numero = sw::derniere_erreur();
-        if (numero != EEXIST)
+        echec = sw::derniere_erreur();
+        if (echec != EEXIST)
             break;
     }
     nom[0] = '\0';
@@ -56,7 +56,7 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
         DWORD erreur = ::GetLastError();
         return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
     }
-    Identite identite;
+    IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
     bool connu = sw::identite_de(h, identite, info);
     ::CloseHandle(h);
@@ -75,10 +75,29 @@ bool refus_passager(DWORD erreur) {
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+
+// While another program holds the file at chemin open without letting it be renamed (a
+// spreadsheet showing it), a replace waits for it, saying so once: giving up would lose
+// the session's work. Other refusals are retried a few times. essai() makes one attempt.
+template <class Essai>
+bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essai) {
+    sw::Attente attente;
+    for (int refus = 1;;) {
+        if (essai())
+            return true;
+        erreur = ::GetLastError();
+        if (sw::tenu_par_un_autre(chemin)) {
+            attente.patienter(Attendu::FichierOccupe, nom);
+            continue;
+        }
+        if (!refus_passager(erreur) || refus++ == ESSAIS_REMPLACEMENT)
+            return false;
+        ::Sleep(PAUSE_REMPLACEMENT_MS);
+    }
+}
+
 }  // namespace
 
-// A backup made read-only by hand would refuse its replacement: it is replaced anyway, as
-// the backup always is, and keeps its bit when the replace fails.
 bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
     HANDLE h = ::CreateFileW(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -99,126 +118,109 @@ bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
     return change;
 }
 
-namespace {
-
-// The files a replace needs, and their names as the user knows them.
-struct Remplacement {
-    const wchar_t* cible;
-    const wchar_t* nouveau;
-    const wchar_t* ancien;  // null: no backup kept
-    const char* nom_cible;
-    const char* nom_ancien;
-};
-
-// While another program holds the file or its backup open without letting it be renamed
-// (a spreadsheet showing it), the replace waits for it, saying so once: giving up would
-// lose the session's work. Other refusals are retried a few times.
-bool remplacer(const Remplacement& r, DWORD& erreur) {
-    sw::Attente attente;
-    for (int refus = 1;;) {
-        if (::ReplaceFileW(r.cible, r.nouveau, r.ancien, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                           nullptr) != 0)
-            return true;
-        erreur = ::GetLastError();
-        if (sw::tenu_par_un_autre(r.cible)) {
-            attente.patienter(sw::MESSAGE_FICHIER_OCCUPE, r.nom_cible);
-            continue;
-        }
-        if (r.ancien != nullptr && sw::tenu_par_un_autre(r.ancien)) {
-            attente.patienter(sw::MESSAGE_FICHIER_OCCUPE, r.nom_ancien);
-            continue;
-        }
-        if (!refus_passager(erreur) || refus++ == ESSAIS_REMPLACEMENT)
-            return false;
-        ::Sleep(PAUSE_REMPLACEMENT_MS);
-    }
-}
-
-bool nommer_sauvegarde(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1]) {
-    int n = std::snprintf(nom, sizeof nom, "%s%.*s", lieu.nom,
-                          static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
-    return n >= 0 && static_cast<std::size_t>(n) < sizeof nom;
-}
-
-}  // namespace
-
 // The new file gets its folder's inherited permissions; the replace then gives it the
 // replaced file's own security and attributes, so Protection has nothing to choose here.
-bool EcritureSure::preparer() {
+int EcritureSure::preparer() {
     // A read-only file stays so: the replace must not go round its protection.
     if (remplace_ != nullptr) {
-        Identite identite;
+        IdentiteFichier identite;
         BY_HANDLE_FILE_INFORMATION info{};
         if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info))
-            return echouer(sw::derniere_erreur());
+            return sw::derniere_erreur();
         if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-            return echouer(EACCES);
+            return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    int numero = 0;
-    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, numero));
-    return fichier_.ouvert() || echouer(numero);
+    int echec = 0;
+    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, echec));
+    return fichier_.ouvert() ? 0 : echec;
 }
 
 // No mode bits to mend: the replace keeps the file's own security.
 bool EcritureSure::attributs_conformes() const { return true; }
 
-EcritureSure::~EcritureSure() {
+int EcritureSure::synchroniser() {
+    return ::FlushFileBuffers(sw::poignee(fichier_.fd())) != 0 ? 0 : sw::derniere_erreur();
+}
+
+bool EcritureSure::nom_inchange() const { return toujours_le_meme(lieu_, lieu_.nom, remplace_); }
+
+void EcritureSure::nettoyer() {
     fichier_.fermer();
     sw::CheminLarge large;
     if (!valide_ && temporaire_[0] != '\0' && sw::chemin_dans(lieu_, temporaire_, large))
         ::DeleteFileW(large);
+    if (secours_[0] != '\0' && sw::chemin_dans(lieu_, secours_, large))
+        ::DeleteFileW(large);
+}
+
+// The replace turns the file read into a file of a temporary name of its ".bak": nothing
+// is made yet, the name only has to be new.
+Validation EcritureSure::garder_secours(const char* secours) {
+    if (!nommer_temporaire(secours_, secours, processus_courant(), nombre_imprevisible()))
+        return echouee(ENAMETOOLONG);
+    return Validation::Faite;
 }
 
 // ReplaceFileW puts the new file in place keeping the old one's security, attributes and
-// streams, and turns the old one into the backup (over the previous backup) in the same
-// call. A file not there yet is simply moved in, never over one made meanwhile.
-Validation EcritureSure::mettre_en_place(Sauvegarde sauvegarde) {
-    if (erreur_ != 0 || !vider_tampon())
-        return Validation::Echouee;
-    if (::FlushFileBuffers(sw::poignee(fichier_.fd())) == 0)
-        return echouer(sw::derniere_erreur()), Validation::Echouee;
-    if (fichier_.fermer() != 0)
-        return echouer(errno), Validation::Echouee;
-    if (!toujours_le_meme(lieu_, lieu_.nom, remplace_))
-        return Validation::Changee;
+// streams, and moves the old one aside in the same call. A file not there yet is simply
+// moved in, never over one made meanwhile.
+Validation EcritureSure::installer() {
     sw::CheminLarge cible, nouveau, ancien;
-    char nom_sauvegarde[LONGUEUR_NOM_MAX + 1];
-    const bool garder = sauvegarde == Sauvegarde::Gardee;
+    const bool garder = secours_[0] != '\0';
     if (!sw::chemin_dans(lieu_, lieu_.nom, cible) ||
         !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
-        (garder && (!nommer_sauvegarde(lieu_, nom_sauvegarde) ||
-                    !sw::chemin_dans(lieu_, nom_sauvegarde, ancien))))
-        return echouer(ENAMETOOLONG), Validation::Echouee;
+        (garder && !sw::chemin_dans(lieu_, secours_, ancien)))
+        return echouee(ENAMETOOLONG);
     if (remplace_ == nullptr) {
         if (::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
             DWORD erreur = ::GetLastError();
             if (erreur == ERROR_ALREADY_EXISTS || erreur == ERROR_FILE_EXISTS)
                 return Validation::Changee;
-            return echouer(sw::numero_de(erreur)), Validation::Echouee;
+            return echouee(sw::numero_de(erreur));
         }
-        valide_ = true;
         return Validation::Faite;
     }
-    char nom_ancien[LONGUEUR_CHEMIN_MAX + SUFFIXE_SAUVEGARDE.size()];
-    std::snprintf(nom_ancien, sizeof nom_ancien, "%s%.*s", lieu_.chemin,
-                  static_cast<int>(SUFFIXE_SAUVEGARDE.size()), SUFFIXE_SAUVEGARDE.data());
-    const bool relache = garder && sw::changer_lecture_seule(ancien, false);
-    const Remplacement r{cible, nouveau, garder ? ancien : nullptr, lieu_.chemin, nom_ancien};
     DWORD erreur = ERROR_SUCCESS;
-    if (!remplacer(r, erreur)) {
-        // The old file is already out of the way (as the backup, or gone) but the new one
+    if (!remplacer(cible, lieu_.chemin, erreur, [&] {
+            return ::ReplaceFileW(cible, nouveau, garder ? ancien : nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        })) {
+        // The old file is already out of the way (set aside, or gone) but the new one
         // could not take the name: try once more to move it there, never leaving none.
         const bool rien_bouge = erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
                                 erreur != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
-        if (rien_bouge || ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
-            if (rien_bouge && relache)
-                sw::changer_lecture_seule(ancien, true);
-            return echouer(sw::numero_de(erreur)), Validation::Echouee;
-        }
+        if (rien_bouge || ::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0)
+            return echouee(sw::numero_de(erreur));
     }
-    valide_ = true;
+    secours_pret_ = garder;
     return Validation::Faite;
 }
+
+// A backup made read-only by hand would refuse its replacement: it is replaced anyway, as
+// the backup always is, and keeps its bit when the replace fails.
+int EcritureSure::ranger_secours(const char* secours) {
+    sw::CheminLarge ancien, cible;
+    if (!sw::chemin_dans(lieu_, secours_, ancien) || !sw::chemin_dans(lieu_, secours, cible))
+        return ENAMETOOLONG;
+    char nom[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
+    std::snprintf(nom, sizeof nom, "%s%.*s", lieu_.chemin,
+                  static_cast<int>(SUFFIXE_SECOURS.size()), SUFFIXE_SECOURS.data());
+    const bool relache = sw::changer_lecture_seule(cible, false);
+    DWORD erreur = ERROR_SUCCESS;
+    if (remplacer(cible, nom, erreur, [&] {
+            return ::MoveFileExW(ancien, cible,
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
+        secours_[0] = '\0';
+        return 0;
+    }
+    if (relache)
+        sw::changer_lecture_seule(cible, true);
+    return sw::numero_de(erreur);
+}
+
+// The moves were written through: nothing is left to make durable.
+int EcritureSure::conclure() { return 0; }
 
 }  // namespace boutique

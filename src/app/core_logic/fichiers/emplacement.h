@@ -16,10 +16,10 @@ inline constexpr std::size_t LONGUEUR_NOM_MAX = 255;
 inline constexpr std::size_t LONGUEUR_CHEMIN_MAX = 4096;
 
 // Tells two files apart whatever their names: device and inode.
-struct Identite {
+struct IdentiteFichier {
     std::uint64_t peripherique = 0;
     std::uint64_t noeud = 0;
-    bool operator==(const Identite&) const = default;
+    bool operator==(const IdentiteFichier&) const = default;
 };
 
 struct Emplacement {
@@ -66,14 +66,22 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
 struct FichierOuvert {
     Descripteur fichier;
     std::int64_t taille = 0;        // its size when opened: reading stops there
-    Identite identite{};
+    IdentiteFichier identite{};
     std::int64_t proprietaire = 0;  // its owner's user id
+    std::uint32_t bits = 0;         // its permission bits (none where ACLs decide)
 };
 
 // Opens the file named in lieu. It must be a regular file: a folder gives EISDIR, a FIFO,
 // a device or a socket is named on standard error and gives EACCES, a link (the name was
 // changed since lieu was resolved) gives ELOOP. Returns 0 or an errno (ENOENT: no file).
 int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert);
+
+// Whether the system itself refuses this user reading chemin (as localiser takes it),
+// asked through the run's folder and without opening anything: told apart from the
+// program's own refusals (a link, a device), which were said when they were made.
+bool lecture_refusee(const DossierDonnee& donnee, const char* chemin);
+// Per platform: the same for nom inside the folder open as dossier.
+bool lecture_refusee_dans(int dossier, const char* nom);
 
 // The user id that owns the folder lieu.dossier.
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire);

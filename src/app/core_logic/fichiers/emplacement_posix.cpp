@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core_logic/erreurs/erreurs.h"
+#include "core_logic/fichiers/messages.h"
 #include "core_logic/format/echappement.h"
 
 namespace boutique {
@@ -256,9 +257,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         if (S_ISDIR(vu.st_mode))
             return EISDIR;
         if (!S_ISREG(vu.st_mode)) {
-            char nom[taille_echappee(sizeof lieu.chemin)];
-            echapper_nom(lieu.chemin, nom, sizeof nom);
-            ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
+            signaler_non_ordinaire(lieu.chemin);
             return EACCES;
         }
         return 0;
@@ -279,7 +278,13 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     ouvert.identite = {static_cast<std::uint64_t>(info.st_dev),
                        static_cast<std::uint64_t>(info.st_ino)};
     ouvert.proprietaire = info.st_uid;
+    ouvert.bits = static_cast<std::uint32_t>(info.st_mode & 07777);
     return 0;
+}
+
+// A link here is followed by the kernel, but only to ask: nothing of its target is read.
+bool lecture_refusee_dans(int dossier, const char* nom) {
+    return ::faccessat(dossier, nom, R_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire) {

@@ -7,8 +7,7 @@
 #include <fcntl.h>
 #include <string_view>
 
-#include "core_logic/erreurs/erreurs.h"
-#include "core_logic/format/echappement.h"
+#include "core_logic/fichiers/messages.h"
 #include "core_logic/fichiers/systeme_windows.h"
 
 namespace boutique {
@@ -21,12 +20,6 @@ constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_
 
 bool est_separateur(char c) { return c == '/' || c == '\\'; }
 
-void refuser_le_lien(const char* chemin) {
-    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
-    echapper_nom(chemin, nom, sizeof nom);
-    ecrire_erreur("Lien symbolique refusé : %s (les liens ne sont pas suivis sous Windows).\n",
-                  nom);
-}
 
 // No link is followed on Windows: every name on the way must be a plain folder, and the
 // file itself no link. A name still missing is left to the open that follows.
@@ -48,7 +41,7 @@ int refuser_les_liens(const char* chemin) {
         if (attributs == INVALID_FILE_ATTRIBUTES)
             return 0;
         if ((attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            refuser_le_lien(prefixe);
+            signaler_lien_non_suivi(prefixe);
             return EACCES;
         }
     }
@@ -67,7 +60,7 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return sw::derniere_erreur();
-    Identite identite;
+    IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!sw::identite_de(h, identite, info)) {
         int numero = sw::derniere_erreur();
@@ -130,7 +123,7 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
         return ENAMETOOLONG;
     const DWORD attributs = ::GetFileAttributesW(large);
     if (attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        refuser_le_lien(chemin);
+        signaler_lien_non_suivi(chemin);
         return EACCES;
     }
     return 0;
@@ -155,9 +148,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         numero = EISDIR;
     else if (numero == 0 && ::GetFileType(h) != FILE_TYPE_DISK) {
-        char nom[taille_echappee(sizeof lieu.chemin)];
-        echapper_nom(lieu.chemin, nom, sizeof nom);
-        ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
+        signaler_non_ordinaire(lieu.chemin);
         numero = EACCES;
     }
     if (numero != 0) {
@@ -170,6 +161,22 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     ouvert.proprietaire = 0;
     ouvert.fichier.reprendre(sw::descripteur_de(h, _O_RDONLY));
     return ouvert.fichier.ouvert() ? 0 : errno;
+}
+
+bool lecture_refusee_dans(int dossier, const char* nom) {
+    sw::CheminLarge large;
+    if (!sw::chemin_dans(dossier, nom, large))
+        return false;
+    for (wchar_t* c = large; *c != L'\0'; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    constexpr DWORD PARTAGE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    ::CloseHandle(h);
+    return false;
 }
 
 int proprietaire_du_dossier(const Emplacement&, std::int64_t& proprietaire) {

@@ -21,7 +21,7 @@ enum class EtatRelu : std::uint8_t {
 
 class Relecture {
 public:
-    explicit Relecture(const Emplacement& lieu) : numero_(ouvrir_en_lecture(lieu, fichier_)) {}
+    explicit Relecture(const Emplacement& lieu) : echec_(ouvrir_en_lecture(lieu, fichier_)) {}
 
     // Parses the records as a load does, but without a message, and digests every byte up
     // to the size the file had when opened. Returns the number of rows stored (0 unless
@@ -29,11 +29,11 @@ public:
     template <class Lire, class Ranger>
     std::int32_t lire(std::int32_t capacite, Lire convertir, Ranger ranger) {
         garder_sans_lire();
-        if (numero_ != 0)
+        if (echec_ != 0)
             return 0;
         std::int32_t nb = relever_fichier(fichier_, capacite, convertir, ranger, releve_,
-                                          nullptr, numero_);
-        if (numero_ != 0) {
+                                          nullptr, echec_);
+        if (echec_ != 0) {
             etat_ = EtatRelu::Illisible;
             return 0;
         }
@@ -43,22 +43,22 @@ public:
 
     // Takes the file as opened, without reading it: for a file read by other means.
     void garder_sans_lire() {
-        etat_ = numero_ == 0        ? EtatRelu::Lu
-                : numero_ == ENOENT ? EtatRelu::Absent
-                : numero_ == ELOOP  ? EtatRelu::Change
+        etat_ = echec_ == 0        ? EtatRelu::Lu
+                : echec_ == ENOENT ? EtatRelu::Absent
+                : echec_ == ELOOP  ? EtatRelu::Change
                                     : EtatRelu::Illisible;
     }
 
     EtatRelu etat() const { return etat_; }
     // Why the file could not be read (0 when it was).
-    int numero() const { return numero_; }
+    int echec() const { return echec_; }
     const ReleveChargement& releve() const { return releve_; }
     // The file the save replaces, or null when there is none.
     const FichierOuvert* remplace() const { return etat_ == EtatRelu::Lu ? &fichier_ : nullptr; }
 
 private:
     FichierOuvert fichier_;
-    int numero_;
+    int echec_;
     EtatRelu etat_ = EtatRelu::Absent;
     ReleveChargement releve_{};
 };

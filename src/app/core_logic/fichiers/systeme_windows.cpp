@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "core_logic/erreurs/erreurs.h"
 
 namespace boutique::systeme_windows {
 
@@ -66,7 +65,11 @@ bool elargir(const char* texte, CheminLarge& large) {
 }
 
 bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large) {
-    DWORD n = ::GetFinalPathNameByHandleW(poignee(lieu.dossier.fd()), large,
+    return chemin_dans(lieu.dossier.fd(), nom, large);
+}
+
+bool chemin_dans(int dossier, const char* nom, CheminLarge& large) {
+    DWORD n = ::GetFinalPathNameByHandleW(poignee(dossier), large,
                                           static_cast<DWORD>(LARGEUR_CHEMIN_MAX),
                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0 || n + 2 >= LARGEUR_CHEMIN_MAX)
@@ -91,7 +94,7 @@ int descripteur_de(HANDLE h, int drapeaux) {
     return fd;
 }
 
-bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info) {
+bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info) {
     if (::GetFileInformationByHandle(h, &info) == 0)
         return false;
     identite = {info.dwVolumeSerialNumber,
@@ -99,10 +102,10 @@ bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info)
     return true;
 }
 
-void Attente::patienter(const char* format, const char* nom) {
+void Attente::patienter(Attendu attendu, std::string_view nom) {
     if (!annoncee_ && ::GetTickCount64() - debut_ >= ATTENTE_SILENCIEUSE_MS) {
         annoncee_ = true;
-        ecrire_erreur(format, nom);
+        signaler_attente(attendu, nom);
     }
     ::Sleep(PAS_ATTENTE_MS);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "core_logic/fichiers/emplacement.h"
+#include "core_logic/fichiers/messages.h"
 #include "core_logic/fichiers/verrou.h"
 
 namespace boutique::systeme_windows {
@@ -26,6 +27,8 @@ bool elargir(const char* texte, CheminLarge& large);
 
 // The full path of nom inside the folder held by lieu ("\\?\C:\...\nom").
 bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large);
+// The same inside the folder open as the descriptor dossier.
+bool chemin_dans(int dossier, const char* nom, CheminLarge& large);
 
 // The handle behind a descriptor, and a new descriptor owning a handle (closed with it);
 // -1 (and the handle closed) when the C runtime has no room left.
@@ -33,11 +36,7 @@ HANDLE poignee(int fd);
 int descripteur_de(HANDLE h, int drapeaux);
 
 // What tells two files apart, from an open handle.
-bool identite_de(HANDLE h, Identite& identite, BY_HANDLE_FILE_INFORMATION& info);
-
-// What a save says once it has waited a while for a file another program holds open.
-inline constexpr const char* MESSAGE_FICHIER_OCCUPE =
-    "%s est ouvert par un autre programme : attente de sa fermeture.\n";
+bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info);
 
 // The step of every wait for a file another program holds.
 inline constexpr DWORD PAS_ATTENTE_MS = 20;
@@ -47,9 +46,8 @@ inline constexpr DWORD PAS_ATTENTE_MS = 20;
 // could lose another run's.
 class Attente {
 public:
-    // Sleeps one step; the first call past the quiet time says why the save waits, with
-    // format and its string argument.
-    void patienter(const char* format, const char* nom);
+    // Sleeps one step; the first call past the quiet time says why the save waits.
+    void patienter(Attendu attendu, std::string_view nom);
 
 private:
     ULONGLONG debut_ = ::GetTickCount64();

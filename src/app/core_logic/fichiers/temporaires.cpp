@@ -59,12 +59,19 @@ bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64
     return n >= 0 && static_cast<std::size_t>(n) < nom.size();
 }
 
+bool nommer_secours(std::span<char> nom, std::string_view fichier) {
+    int n = std::snprintf(nom.data(), nom.size(), "%.*s%.*s", static_cast<int>(fichier.size()),
+                          fichier.data(), static_cast<int>(SUFFIXE_SECOURS.size()),
+                          SUFFIXE_SECOURS.data());
+    return n >= 0 && static_cast<std::size_t>(n) < nom.size();
+}
+
 bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int64_t& pid) {
     if (fichier.empty() || !nom.starts_with(fichier))
         return false;
     nom.remove_prefix(fichier.size());
-    if (nom.starts_with(SUFFIXE_SAUVEGARDE))
-        nom.remove_prefix(SUFFIXE_SAUVEGARDE.size());
+    if (nom.starts_with(SUFFIXE_SECOURS))
+        nom.remove_prefix(SUFFIXE_SECOURS.size());
     if (!nom.starts_with(MARQUE))
         return false;
     nom.remove_prefix(MARQUE.size());

@@ -13,7 +13,7 @@ namespace boutique {
 
 // The backup of a data file is named after it with this suffix; a backup made by copy
 // or by a new link has temporaries of its own.
-inline constexpr std::string_view SUFFIXE_SAUVEGARDE = ".bak";
+inline constexpr std::string_view SUFFIXE_SECOURS = ".bak";
 
 // Names tried in turn for one temporary before the save gives up.
 inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
@@ -21,13 +21,16 @@ inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 // Inside a private folder, which only its maker may enter: the new file, and the link
 // (or copy) that becomes the backup.
 inline constexpr const char* NOM_NOUVEAU = "nouveau";
-inline constexpr const char* NOM_ANCIEN = "ancien";
+inline constexpr const char* NOM_SECOURS = "ancien";
 
 // Writes the temporary name of fichier for process pid into nom, ending in the 16 hex
 // digits of aleatoire so that nobody can make the name beforehand. False when it does
 // not fit.
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
                        std::uint64_t aleatoire);
+
+// Writes the name of fichier's ".bak" into nom; false when it does not fit.
+bool nommer_secours(std::span<char> nom, std::string_view fichier);
 
 // True when nom is exactly the name of a temporary of the file named fichier (in the same
 // folder), or of its ".bak"; pid is then the process that made it. Names of earlier

@@ -38,7 +38,7 @@ void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
 }  // namespace
 
 void retirer_dossier_prive(int dossier, const char* nom, int prive) {
-    for (const char* entree : {NOM_NOUVEAU, NOM_ANCIEN}) {
+    for (const char* entree : {NOM_NOUVEAU, NOM_SECOURS}) {
         struct stat info {};
         if (::fstatat(prive, entree, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
             ::unlinkat(prive, entree, 0);

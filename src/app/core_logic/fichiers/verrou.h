@@ -3,6 +3,8 @@
 // is locked, and the lock dies with the run.
 #pragma once
 
+#include <string_view>
+
 #include "core_logic/fichiers/descripteur.h"
 #include "core_logic/fichiers/emplacement.h"
 
@@ -21,6 +23,10 @@ public:
     bool tenu() const { return dossier_.ouvert(); }
 
 private:
+    // Per platform: waits for the lock into dossier_, telling the wait with dossier (the
+    // folder as the user knows it). Returns 0 or an errno.
+    int prendre(const Emplacement& lieu, std::string_view dossier);
+
     // Closing the only descriptor of this open folder releases the lock.
     Descripteur dossier_;
 };

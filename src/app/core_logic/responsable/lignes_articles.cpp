@@ -4,7 +4,7 @@
 #include "core_logic/responsable/lignes.h"
 #include "core_logic/responsable/responsable.h"
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/tables/lignes.h"
+#include "core_logic/tables/retrait.h"
 
 namespace boutique {
 

@@ -13,7 +13,6 @@
 #include "core_logic/fichiers/sauvegarde.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/responsable/droits_mdp.h"
 
 namespace boutique {
 
@@ -34,8 +33,8 @@ char decaler(char octet, char base, std::int32_t decalage) {
 
 // Says why the file cannot be used, unless the refusal was the program's own and was
 // told when it was made. Returns numero.
-int signaler_inutilisable(int numero) {
-    if (numero != EACCES || lecture_refusee_par_le_systeme(CHEMIN_MDP))
+int signaler_inutilisable(const DossierDonnee& donnee, int numero) {
+    if (numero != EACCES || lecture_refusee(donnee, CHEMIN_MDP))
         ecrire_erreur("Impossible d'ouvrir %s (%s).\n", CHEMIN_MDP, description_erreur(numero));
     return numero;
 }
@@ -46,9 +45,9 @@ int verifier_proprietaire(const DossierDonnee& dossier, const FichierOuvert& fic
     Emplacement donnee;
     std::int64_t proprietaire = 0;
     if (int numero = localiser(dossier, DOSSIER_DONNEE, donnee); numero != 0)
-        return signaler_inutilisable(numero);
+        return signaler_inutilisable(dossier, numero);
     if (int numero = proprietaire_du_dossier(donnee, proprietaire); numero != 0)
-        return signaler_inutilisable(numero);
+        return signaler_inutilisable(dossier, numero);
     if (fichier.proprietaire == proprietaire)
         return 0;
     ecrire_erreur("%s appartient à l'utilisateur %lld et non au propriétaire de donnee "
@@ -60,7 +59,7 @@ int verifier_proprietaire(const DossierDonnee& dossier, const FichierOuvert& fic
 
 // Nor when its group or others may write it: any of them could choose the password.
 int verifier_droits(const FichierOuvert& fichier) {
-    const std::uint32_t bits = bits_de_permission(fichier);
+    const std::uint32_t bits = fichier.bits;
     if ((bits & ECRITURE_DES_AUTRES) == 0)
         return 0;
     ecrire_erreur("%s est modifiable par d'autres utilisateurs (mode %03o) : il n'est pas "
@@ -94,7 +93,7 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     {
         FichierLu fichier(donnee, CHEMIN_MDP, true);
         if (!fichier.ouvert()) {
-            signaler_inutilisable(fichier.numero());
+            signaler_inutilisable(donnee, fichier.echec());
             return MDP_FICHIER_ABSENT;
         }
         const FichierOuvert& ouvert = fichier.fichier();
@@ -105,7 +104,7 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
         const bool lu = lire_mot(flux, stocke, longueur) == Lecture::Ok &&
                         lire_entier(flux, decalage) == Lecture::Ok;
         if (flux.en_erreur()) {
-            signaler_inutilisable(flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO);
+            signaler_inutilisable(donnee, flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO);
             return MDP_FICHIER_ABSENT;
         }
         if (!lu) {
@@ -127,7 +126,11 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
         ecrire_erreur("\tLes mot de passe ne sont pas identiques !\n");
         return MDP_NON_IDENTIQUES;
     }
-    return enregistrerMotDePasse(donnee, nouveau, decalage) == 0 ? 0 : MDP_NON_ENREGISTRE;
+    switch (enregistrerMotDePasse(donnee, nouveau, decalage)) {
+    case SAUVEGARDE_FAITE: return 0;
+    case SAUVEGARDE_ECHOUEE: return MDP_NON_ENREGISTRE;
+    default: return MDP_NON_CONFIRME;
+    }
 }
 
 // Written like the data files: through the folder resolved once, under its lock, over
@@ -149,14 +152,9 @@ std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> 
         fichier.ecrire_format(" %d", decalage);
         return 0;
     };
-    if (int numero =
-            sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Sauvegarde::Aucune, relire, ecrire);
-        numero != 0) {
-        ecrire_erreur("Erreur lors de l'ouverture du fichier.\n");
-        signaler_echec_enregistrement(CHEMIN_MDP, numero);
-        return -1;
-    }
-    return 0;
+    const BilanSauvegarde bilan =
+        sauvegarder(donnee, CHEMIN_MDP, Protection::Privee, Secours::Aucun, relire, ecrire);
+    return signaler_sauvegarde(CHEMIN_MDP, bilan, LigneEchec::ErreurOuverture);
 }
 
 }  // namespace boutique

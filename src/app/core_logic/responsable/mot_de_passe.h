@@ -22,9 +22,11 @@ void chiffrementCesar(std::span<char> mot, std::int32_t decalage);
 // The same forward shift: the login compares shifted forms, never shifting back.
 void dechiffrerCesar(std::span<char> mot, std::int32_t decalage);
 
-// The failures of verifModifMDP: the two words differ, or the file was not written.
+// The failures of verifModifMDP: the two words differ, the file was not written, or it
+// was but its folder's sync failed (the new password stands, the run ends with status 1).
 inline constexpr std::int32_t MDP_NON_IDENTIQUES = -1;
 inline constexpr std::int32_t MDP_NON_ENREGISTRE = -2;
+inline constexpr std::int32_t MDP_NON_CONFIRME = -3;
 
 // Checks a typed password against donnee/mdp.txt; shifts mot in place. A file that
 // cannot be used (missing, unreadable, a link or a file refused, another owner's, one
@@ -32,14 +34,15 @@ inline constexpr std::int32_t MDP_NON_ENREGISTRE = -2;
 // is said on standard error; a stored word over MDP_LONGUEUR_MAX never matches.
 std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot);
 
-// Stores nouveau when it equals confirmation; 0 when stored, MDP_NON_IDENTIQUES or
-// MDP_NON_ENREGISTRE after printing why not.
+// Stores nouveau when it equals confirmation; 0 when stored, else one of the failures
+// above after printing why.
 std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
                            std::span<const char> confirmation, std::int32_t decalage);
 
 // Shifts mot in place and replaces donnee/mdp.txt with it and decalage ("%s %d", no line
-// feed), its owner's alone (0600) whatever its bits were. 0 once on disk, -1 (old file
-// untouched) otherwise.
+// feed), its owner's alone (0600) whatever its bits were. SAUVEGARDE_FAITE (0) once on
+// disk, SAUVEGARDE_ECHOUEE (-1, old file untouched), or SAUVEGARDE_PARTIELLE when the
+// file is in place but not confirmed on the disk; each failure told.
 std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
                                    std::int32_t decalage);
 

@@ -3,7 +3,6 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/erreurs/enregistrement.h"
-#include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/responsable.h"
 #include "interface/interface_client/interface_client.h"
 #include "interface/interface_client/lecture_cle.h"
@@ -141,12 +140,10 @@ std::int32_t global_client(Console& console, const DossierDonnee& donnee) {
     session.budget = -1;
     articles.nb_articles = chargementArticles(donnee, articles.ref, articles.poids, articles.volume,
                                               articles.prix, CAPACITE);
-    // The rows as loaded: the save merges what other runs saved since against them.
-    ReleveChargement releve_clients;
+    // What the load leaves to the save, which merges what other runs saved since.
+    ChargementClients charge;
     clients.nb_clients = charger_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                                         CAPACITE, releve_clients);
-    TableClients base_clients;
-    garder_base(clients, base_clients);
+                                         CAPACITE, charge);
     // Without a customer row no number could ever be accepted.
     if (clients.nb_clients <= 0) {
         afficher("ERREUR : Aucun client enregistré.\n");
@@ -166,10 +163,13 @@ std::int32_t global_client(Console& console, const DossierDonnee& donnee) {
                         session.num_client, clients.num_client, clients.nb_clients, clients.etat);
     // The saver reports its own failure; the farewell follows in every case.
     const std::int32_t sauve = sauvegarde_clients(donnee, clients.num_client, clients.cagnotte,
-                                                  clients.etat, clients.nb_clients,
-                                                  base_clients, releve_clients);
+                                                  clients.etat, clients.nb_clients, charge);
     afficher("Au revoir !\n");
-    return sauve == SAUVEGARDE_FAITE ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
+    if (sauve != SAUVEGARDE_FAITE) {
+        console.retenir_echec();
+        return SAUVEGARDE_ECHOUEE;
+    }
+    return SAUVEGARDE_FAITE;
 }
 
 }  // namespace boutique

@@ -3,7 +3,7 @@
 #include "core_logic/client/client.h"
 #include "core_logic/format/ligne.h"
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/tables/lignes.h"
+#include "core_logic/tables/retrait.h"
 #include "interface/saisie/saisie.h"
 
 namespace boutique {

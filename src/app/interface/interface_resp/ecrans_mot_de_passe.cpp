@@ -107,11 +107,12 @@ std::int32_t affichModifMDP(Console& console, const DossierDonnee& donnee) {
     saisie_validee(console, NOUVEAU_DECALAGE, decalage);
     // A confirmation too long keeps one byte more than any accepted password: a mismatch.
     const std::int32_t resultat = verifModifMDP(donnee, nouveau, confirmation, decalage);
-    if (resultat == 0)
+    if (resultat == 0 || resultat == MDP_NON_CONFIRME)
         afficher("\t Mot de passe modifié !\n");
     else
         afficher("\t/!/ Erreur lors du changement de mot de passe. /!/\n");
-    return resultat == MDP_NON_ENREGISTRE ? SAUVEGARDE_ECHOUEE : SAUVEGARDE_FAITE;
+    return resultat == MDP_NON_ENREGISTRE || resultat == MDP_NON_CONFIRME ? SAUVEGARDE_ECHOUEE
+                                                                           : SAUVEGARDE_FAITE;
 }
 
 }  // namespace boutique

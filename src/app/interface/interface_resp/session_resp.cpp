@@ -2,7 +2,6 @@
 
 #include "core_logic/client/client.h"
 #include "core_logic/erreurs/enregistrement.h"
-#include "core_logic/fichiers/fusion.h"
 #include "core_logic/responsable/edition_articles.h"
 #include "core_logic/responsable/edition_clients.h"
 #include "core_logic/responsable/responsable.h"
@@ -39,26 +38,24 @@ constexpr Invite CHOIX_MENU{
     .avant_erreur = affiche_resp,
 };
 
-// The tables as loaded and what the loads saw of their files: each save merges against
-// them what other runs saved meanwhile.
-struct Chargement {
-    TableArticles articles;
-    ReleveChargement releve_articles;
-    TableClients clients;
-    ReleveChargement releve_clients;
+// What the loads leave to the saves: each merges against it what other runs saved
+// meanwhile.
+struct Chargements {
+    ChargementArticles articles;
+    ChargementClients clients;
 };
 
 // Both files are written back before any closing line, so a saver's own failure message
 // comes first; each success line only once its file is written. True when both files
 // hold all of this session's changes.
 bool sauvegarder_et_quitter(const DossierDonnee& donnee, const TableArticles& articles, const TableClients& clients,
-                            const Chargement& charge) {
+                            const Chargements& charge) {
     const std::int32_t articles_sauves =
         sauvegardArticles(donnee, articles.ref, articles.poids, articles.volume, articles.prix,
-                          articles.nb_articles, charge.articles, charge.releve_articles);
+                          articles.nb_articles, charge.articles);
     const std::int32_t clients_sauves =
         sauvegarde_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                           clients.nb_clients, charge.clients, charge.releve_clients);
+                           clients.nb_clients, charge.clients);
     if (articles_sauves != SAUVEGARDE_ECHOUEE)
         afficher("Sauvegarde des articles effectuée.\n");
     if (clients_sauves != SAUVEGARDE_ECHOUEE)
@@ -130,19 +127,20 @@ std::int32_t global_resp(Console& console, const DossierDonnee& donnee) {
     // The tables live here for the whole session; their rows are not cleared.
     TableArticles articles;
     TableClients clients;
-    Chargement charge;
+    Chargements charge;
     articles.nb_articles = chargementArticles(donnee, articles.ref, articles.poids, articles.volume,
-                                              articles.prix, CAPACITE, charge.releve_articles);
+                                              articles.prix, CAPACITE, charge.articles);
     clients.nb_clients = charger_clients(donnee, clients.num_client, clients.cagnotte, clients.etat,
-                                         CAPACITE, charge.releve_clients);
-    garder_base(articles, charge.articles);
-    garder_base(clients, charge.clients);
+                                         CAPACITE, charge.clients);
     bool tout_sauve = true;
     for (;;) {
         std::int32_t choix = CHOIX_MIN;
         menu_resp(console, choix);
         if (choix == CHOIX_QUITTER) {
-            tout_sauve = sauvegarder_et_quitter(donnee, articles, clients, charge) && tout_sauve;
+            if (!sauvegarder_et_quitter(donnee, articles, clients, charge)) {
+                tout_sauve = false;
+                console.retenir_echec();
+            }
             return tout_sauve ? SAUVEGARDE_FAITE : SAUVEGARDE_ECHOUEE;
         }
         if (choix == CHOIX_MIN) {

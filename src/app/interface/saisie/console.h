@@ -26,6 +26,8 @@ public:
 
     // A save of this run failed: the run ends with status 1 even when the input ends first.
     void retenir_echec() { statut_fin_ = 1; }
+    // The run's exit status: the one channel for it, whichever way the run ends.
+    int statut() const { return statut_fin_; }
 
 private:
     // The guard waits in the reads of its word, and is given back the terminal on exit.

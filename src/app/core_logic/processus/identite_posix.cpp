@@ -1,4 +1,4 @@
-#include "core_logic/fichiers/identite.h"
+#include "core_logic/processus/identite.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/fichiers/identite_comptes.h"
+#include "core_logic/processus/identite_comptes.h"
 
 namespace boutique {
 

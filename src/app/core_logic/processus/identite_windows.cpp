@@ -1,4 +1,4 @@
-#include "core_logic/fichiers/identite.h"
+#include "core_logic/processus/identite.h"
 
 namespace boutique {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core_logic/fichiers/fusion.h"
+#include "core_logic/tables/fusion.h"
 
 namespace boutique {
 namespace {
@@ -47,7 +47,7 @@ Lignes fusionner(const Table& base, const Table& nous, const Table& eux,
                  std::vector<std::int32_t>* gardees = nullptr) {
     FusionClients f{};
     CagnottesGardees g{};
-    fusionner_clients(base.construire(), nous.construire(), eux.construire(), f, g);
+    fusionner(base.construire(), nous.construire(), eux.construire(), f, g);
     if (gardees != nullptr)
         gardees->assign(g.ligne.begin(), g.ligne.begin() + g.nb);
     else
@@ -212,7 +212,8 @@ TEST(Fusion, ArticlesChampParChamp) {
     ligne(eux, 3, 14, 2, 2, 2);   // added there
     eux.nb_articles = 4;
     FusionArticles f{};
-    fusionner_articles(base, nous, eux, f);
+    CagnottesGardees gardees{};
+    fusionner(base, nous, eux, f, gardees);
     ASSERT_EQ(f.nb_articles, 4);
     EXPECT_EQ((std::vector<std::int32_t>{f.ref[0], f.ref[1], f.ref[2], f.ref[3]}),
               (std::vector<std::int32_t>{10, 11, 14, 13}));
@@ -237,7 +238,8 @@ TEST(Fusion, ArticlesUnChampChangeDUnSeulCote) {
             TableArticles& change = chez_l_autre ? eux : nous;
             (champ == Poids ? change.poids : champ == Volume ? change.volume : change.prix)[0] = 9;
             FusionArticles f{};
-            fusionner_articles(base, nous, eux, f);
+            CagnottesGardees gardees{};
+            fusionner(base, nous, eux, f, gardees);
             ASSERT_EQ(f.nb_articles, 1);
             const float attendu[] = {champ == Poids ? 9.0f : 1.0f, champ == Volume ? 9.0f : 2.0f,
                                      champ == Prix ? 9.0f : 3.0f};

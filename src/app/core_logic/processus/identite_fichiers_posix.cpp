@@ -1,7 +1,7 @@
 // The account from the local files /etc/passwd and /etc/group, read as the C library's
 // "files" source reads them: for a static program, which must not load that library's
 // modules at run time.
-#include "core_logic/fichiers/identite_comptes.h"
+#include "core_logic/processus/identite_comptes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,11 @@
-#include "core_logic/fichiers/fusion.h"
+#include "core_logic/tables/fusion.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 namespace boutique {
 
@@ -98,78 +100,68 @@ float cagnotte(float base, float nous, float eux, bool& garde) {
 
 std::size_t indice(std::int32_t i) { return static_cast<std::size_t>(i); }
 
-}  // namespace
-
-void fusionner_articles(const TableArticles& base, const TableArticles& nous,
-                        const TableArticles& eux, FusionArticles& fusion) {
-    PlanFusion plan;
-    planifier(cles(base.ref, base.nb_articles), cles(nous.ref, nous.nb_articles),
-              cles(eux.ref, eux.nb_articles), plan);
-    for (std::int32_t k = 0; k < plan.nb; ++k) {
-        const LigneFusion& l = plan.lignes[indice(k)];
-        const std::size_t s = indice(k);
-        if (l.base == AUCUNE) {
-            const TableArticles& t = l.nous != AUCUNE ? nous : eux;
-            const std::size_t i = indice(l.nous != AUCUNE ? l.nous : l.eux);
-            fusion.ref[s] = t.ref[i];
-            fusion.poids[s] = t.poids[i];
-            fusion.volume[s] = t.volume[i];
-            fusion.prix[s] = t.prix[i];
-            continue;
+template <class T>
+T combiner(Regle regle, T base, T nous, T eux, bool& garde) {
+    if constexpr (std::is_same_v<T, float>) {
+        if (regle == Regle::Somme) {
+            bool ici = false;
+            const float somme = cagnotte(base, nous, eux, ici);
+            garde = garde || ici;
+            return somme;
         }
-        const std::size_t b = indice(l.base), n = indice(l.nous), e = indice(l.eux);
-        fusion.ref[s] = eux.ref[e];
-        fusion.poids[s] = champ(base.poids[b], nous.poids[n], eux.poids[e]);
-        fusion.volume[s] = champ(base.volume[b], nous.volume[n], eux.volume[e]);
-        fusion.prix[s] = champ(base.prix[b], nous.prix[n], eux.prix[e]);
     }
-    fusion.nb_articles = plan.nb;
+    return regle == Regle::Cle ? eux : champ(base, nous, eux);
 }
 
-void fusionner_clients(const TableClients& base, const TableClients& nous,
-                       const TableClients& eux, FusionClients& fusion,
-                       CagnottesGardees& gardees) {
+// Row s of fusion from one plan row: copied from the one side that has it, or merged
+// column by column.
+template <class Table, class Fusion, std::size_t... I>
+bool fusionner_ligne(const Table& base, const Table& nous, const Table& eux, const LigneFusion& l,
+                     Fusion& fusion, std::size_t s, std::index_sequence<I...>) {
+    auto f = colonnes(fusion);
+    if (l.base == AUCUNE) {
+        const auto t = colonnes(l.nous != AUCUNE ? nous : eux);
+        const std::size_t i = indice(l.nous != AUCUNE ? l.nous : l.eux);
+        ((std::get<I>(f)[s] = std::get<I>(t)[i]), ...);
+        return false;
+    }
+    const auto r = regles(base);
+    const auto b = colonnes(base), n = colonnes(nous), e = colonnes(eux);
+    const std::size_t ib = indice(l.base), in = indice(l.nous), ie = indice(l.eux);
+    bool garde = false;
+    ((std::get<I>(f)[s] = combiner(r[I], std::get<I>(b)[ib], std::get<I>(n)[in],
+                                   std::get<I>(e)[ie], garde)),
+     ...);
+    return garde;
+}
+
+template <class Table, class Fusion>
+void fusionner_table(const Table& base, const Table& nous, const Table& eux, Fusion& fusion,
+                     CagnottesGardees& gardees) {
     gardees.nb = 0;
     PlanFusion plan;
-    planifier(cles(base.num_client, base.nb_clients), cles(nous.num_client, nous.nb_clients),
-              cles(eux.num_client, eux.nb_clients), plan);
+    planifier(cles(std::get<0>(colonnes(base)), nombre(base)),
+              cles(std::get<0>(colonnes(nous)), nombre(nous)),
+              cles(std::get<0>(colonnes(eux)), nombre(eux)), plan);
+    constexpr std::size_t COLONNES = std::tuple_size_v<decltype(colonnes(base))>;
     for (std::int32_t k = 0; k < plan.nb; ++k) {
-        const LigneFusion& l = plan.lignes[indice(k)];
-        const std::size_t s = indice(k);
-        if (l.base == AUCUNE) {
-            const TableClients& t = l.nous != AUCUNE ? nous : eux;
-            const std::size_t i = indice(l.nous != AUCUNE ? l.nous : l.eux);
-            fusion.num_client[s] = t.num_client[i];
-            fusion.cagnotte[s] = t.cagnotte[i];
-            fusion.etat[s] = t.etat[i];
-            continue;
-        }
-        const std::size_t b = indice(l.base), n = indice(l.nous), e = indice(l.eux);
-        fusion.num_client[s] = eux.num_client[e];
-        bool garde = false;
-        fusion.cagnotte[s] = cagnotte(base.cagnotte[b], nous.cagnotte[n], eux.cagnotte[e], garde);
-        if (garde)
+        if (fusionner_ligne(base, nous, eux, plan.lignes[indice(k)], fusion, indice(k),
+                            std::make_index_sequence<COLONNES>{}))
             gardees.ligne[indice(gardees.nb++)] = k;
-        fusion.etat[s] = champ(base.etat[b], nous.etat[n], eux.etat[e]);
     }
-    fusion.nb_clients = plan.nb;
+    nombre(fusion) = plan.nb;
 }
 
-void garder_base(const TableArticles& chargee, TableArticles& base) {
-    const std::int32_t nb = std::clamp(chargee.nb_articles, 0, CAPACITE);
-    std::copy_n(chargee.ref.begin(), nb, base.ref.begin());
-    std::copy_n(chargee.poids.begin(), nb, base.poids.begin());
-    std::copy_n(chargee.volume.begin(), nb, base.volume.begin());
-    std::copy_n(chargee.prix.begin(), nb, base.prix.begin());
-    base.nb_articles = chargee.nb_articles;
+}  // namespace
+
+void fusionner(const TableArticles& base, const TableArticles& nous, const TableArticles& eux,
+               FusionArticles& fusion, CagnottesGardees& gardees) {
+    fusionner_table(base, nous, eux, fusion, gardees);
 }
 
-void garder_base(const TableClients& chargee, TableClients& base) {
-    const std::int32_t nb = std::clamp(chargee.nb_clients, 0, CAPACITE);
-    std::copy_n(chargee.num_client.begin(), nb, base.num_client.begin());
-    std::copy_n(chargee.cagnotte.begin(), nb, base.cagnotte.begin());
-    std::copy_n(chargee.etat.begin(), nb, base.etat.begin());
-    base.nb_clients = chargee.nb_clients;
+void fusionner(const TableClients& base, const TableClients& nous, const TableClients& eux,
+               FusionClients& fusion, CagnottesGardees& gardees) {
+    fusionner_table(base, nous, eux, fusion, gardees);
 }
 
 }  // namespace boutique

@@ -1,5 +1,5 @@
 // The account from the C library's user database, whatever its sources (files, LDAP...).
-#include "core_logic/fichiers/identite_comptes.h"
+#include "core_logic/processus/identite_comptes.h"
 
 #include <cerrno>
 #include <grp.h>

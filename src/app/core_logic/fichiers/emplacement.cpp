@@ -1,0 +1,16 @@
+#include "core_logic/fichiers/emplacement.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace boutique {
+
+bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
+    if (!donnee.ouvert())
+        return donnee.numero() == EACCES;
+    const std::size_t longueur = std::strlen(donnee.chemin());
+    const bool dedans = std::strncmp(chemin, donnee.chemin(), longueur) == 0 && chemin[longueur] == '/';
+    return lecture_refusee_dans(donnee.fd(), dedans ? chemin + longueur + 1 : chemin);
+}
+
+}  // namespace boutique
