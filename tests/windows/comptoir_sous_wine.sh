@@ -80,7 +80,7 @@ verifier "échec : la ligne d'attente juste après" \
   eval 'ecran | grep -A1 "$AVIS" | tail -1 | grep -q "$PAUSE"'
 sleep 2
 verifier "échec : les lignes de l'échec restent" \
-  eval 'ecran | grep -q "chec de l.enregistrement de donnee/client.txt"'
+  eval 'ecran | grep -q "Échec de l.enregistrement de donnee/client.txt (Is a directory)"'
 touches C-c
 sleep 2
 touches y Enter
