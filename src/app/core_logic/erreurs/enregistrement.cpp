@@ -1,7 +1,5 @@
 #include "core_logic/erreurs/enregistrement.h"
 
-#include <cerrno>
-
 #include "core_logic/erreurs/description.h"
 #include "core_logic/erreurs/erreurs.h"
 
@@ -10,7 +8,7 @@ namespace boutique {
 namespace {
 
 // The errno a failure is told with: the folder held is stale when another bears its name.
-int raison_echec(int echec) { return echec == DOSSIER_REMPLACE ? ESTALE : echec; }
+int raison_echec(int echec) { return echec == DOSSIER_REMPLACE ? echec_perime() : echec; }
 
 }  // namespace
 
