@@ -6,6 +6,7 @@
 
 #include "core_logic/erreurs/erreurs.h"
 #include "core_logic/processus/identite.h"
+#include "core_logic/processus/limite_taille.h"
 
 #include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"
@@ -50,6 +51,7 @@ int main() {
                       "il s'arrête sans rien ouvrir.\n");
         std::exit(1);
     }
+    desarmer_signal_de_taille();
     // Fully buffered even on a terminal, in large blocks: the console flushes before every
     // wait for input. glibc ignores the size unless it is given the buffer itself.
     std::array<char, 1 << 16> tampon_sortie;
