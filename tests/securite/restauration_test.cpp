@@ -51,8 +51,12 @@ class Restauration : public Securite, public ::testing::WithParamInterface<CasRe
 protected:
     fs::path ecartee() const { return bac_ / "donnee.avant"; }
 
-    int tar(const std::string& arguments) {
-        return std::system(("tar -C '" + bac_.chemin().string() + "' " + arguments).c_str());
+    // Last night's backup, in the scratch folder: tar opens the archive before -C.
+    int tar(const char* action, const char* quoi = "") {
+        const std::string bac = bac_.chemin().string();
+        return std::system(("tar -C '" + bac + "' " + action + " '" + bac +
+                            "/sauvegarde.tar.gz' " + quoi)
+                               .c_str());
     }
 
     void faire(Geste geste) {
@@ -63,7 +67,7 @@ protected:
         fs::rename(donnee(), ecartee());
         if (geste == Geste::Ecartee)
             return;
-        ASSERT_EQ(tar("-xzpf sauvegarde.tar.gz"), 0);
+        ASSERT_EQ(tar("-xzpf"), 0);
         if (geste != Geste::RestaureeParUnAutre)
             return;
         ASSERT_EQ(::lchown(donnee().c_str(), ATTAQUANT, PERSONNEL), 0);
@@ -79,7 +83,7 @@ TEST_P(Restauration, SuivieOuRefusee) {
     if (cas.geste == Geste::Remise) {
         fs::rename(donnee(), ecartee());
     } else {
-        ASSERT_EQ(tar("-czpf sauvegarde.tar.gz donnee"), 0);
+        ASSERT_EQ(tar("-czpf", "donnee"), 0);
         ecrire(donnee("client.txt"), CLIENTS_DU_JOUR);
     }
     const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
@@ -96,9 +100,9 @@ TEST_P(Restauration, SuivieOuRefusee) {
     ASSERT_NO_FATAL_FAILURE(faire(cas.geste));
     const std::string restauree = resume(donnee());
     const std::string mise_de_cote = resume(ecartee());
-    if (cas.moment == Moment::PremiereInvite)
-        course.taper(seance);
-    course.taper(quitter);
+    // One write: a run that stops at once must not leave the rest to a closed pipe.
+    course.taper(cas.moment == Moment::PremiereInvite ? seance + std::string(quitter)
+                                                      : std::string(quitter));
     Fin fin = course.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
 
