@@ -2,9 +2,9 @@
 # The Windows build under wine, in a prefix of its own made under TMPDIR and removed at the
 # end: its unit tests (the file layer's again as an ordinary user), then the transcript
 # cases and the side-by-side runs, played on boutique.exe by the Linux build's harnesses
-# against the same expected files, the same cases with both streams on one pipe and a
-# removed working folder or a donnee/ put back compared with the Linux runs, and the console's behaviour on a
-# terminal that tmux plays.
+# against the same expected files, the same cases with both streams on one pipe, a
+# removed working folder and a donnee/ put back compared with the Linux runs, and the
+# console's behaviour on a terminal that tmux plays.
 #   sous_wine.sh LINUX_BUILD WINDOWS_BUILD [JOBS]
 set -euo pipefail
 linux=$(realpath "${1:?Linux build folder}")
