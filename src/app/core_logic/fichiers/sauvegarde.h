@@ -44,6 +44,9 @@ BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
         EcritureSure fichier(lieu, relue.remplace(), protection);
         if (int echec = ecrire(fichier, relue); echec != 0)
             return {.echec = echec};
+        // Again before anything is put in place: the wait for the lock may have been long.
+        if (donnee.ouvert() && donnee.remplace())
+            return {.echec = DOSSIER_REMPLACE};
         if (fichier.valider(secours) != Validation::Changee)
             return fichier.bilan();
     }
