@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace boutique::securite {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 enum class Moment : std::uint8_t {
     PremiereInvite,   // the run waits at its first question
     PendantLaSeance,  // the session has loaded its files and waits at its menu
+    AttenteDuVerrou,  // the session's save waits for another run's lock on the folder
 };
 
 enum class Geste : std::uint8_t {
@@ -40,6 +44,27 @@ constexpr std::string_view CLIENTS_DU_JOUR = "101 20.00 0\n102 0.00 0\n103 4.75 
 constexpr std::string_view REMPLACE =
     "donnee/ a été remplacé pendant la séance : les modifications de cette session n'y sont "
     "pas enregistrées.\n";
+
+constexpr std::string_view ATTENTE =
+    "Une sauvegarde d'un autre terminal est en cours dans donnee : attente de sa fin.\n";
+
+// The lock another run's save would hold on a folder, while the test keeps it open.
+struct Descripteur {
+    int fd = -1;
+    Descripteur() = default;
+    explicit Descripteur(int f) : fd(f) {}
+    Descripteur(Descripteur&& autre) noexcept : fd(std::exchange(autre.fd, -1)) {}
+    Descripteur& operator=(Descripteur&& autre) noexcept {
+        if (fd >= 0)
+            ::close(fd);
+        fd = std::exchange(autre.fd, -1);
+        return *this;
+    }
+    ~Descripteur() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 std::string echec(const char* fichier) {
     return std::string("Échec de l'enregistrement de donnee/") + fichier +
@@ -93,17 +118,30 @@ TEST_P(Restauration, SuivieOuRefusee) {
                                    ? std::string(RESPONSABLE_AU_MENU)
                                    : std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE);
     const std::string_view quitter = cas.responsable ? RESPONSABLE_QUITTE : CLIENT_QUITTE;
-    if (cas.moment == Moment::PendantLaSeance) {
+    if (cas.moment != Moment::PremiereInvite) {
         course.taper(seance);
         ASSERT_TRUE(course.attendre_sortie(MENU)) << course.ecrans();
+    }
+    Descripteur verrou;
+    if (cas.moment == Moment::AttenteDuVerrou) {
+        verrou = Descripteur(::open(donnee().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(::flock(verrou.fd, LOCK_EX), 0);
+        course.taper(quitter);
+        ASSERT_TRUE(course.attendre_erreur(ATTENTE, 2500ms)) << course.ecrans();
     }
     ASSERT_NO_FATAL_FAILURE(faire(cas.geste));
     const std::string restauree = resume(donnee());
     const std::string mise_de_cote = resume(ecartee());
-    // One write: a run that stops at once must not leave the rest to a closed pipe.
-    course.taper(cas.moment == Moment::PremiereInvite ? seance + std::string(quitter)
-                                                      : std::string(quitter));
+    if (cas.moment == Moment::AttenteDuVerrou) {
+        verrou = Descripteur();
+    } else {
+        // One write: a run that stops at once must not leave the rest to a closed pipe.
+        course.taper(cas.moment == Moment::PremiereInvite ? seance + std::string(quitter)
+                                                          : std::string(quitter));
+    }
     Fin fin = course.terminer();
+    if (cas.moment == Moment::AttenteDuVerrou && fin.erreur.starts_with(ATTENTE))
+        fin.erreur.erase(0, ATTENTE.size());
     ASSERT_TRUE(fin.termine) << fin.ecrans;
 
     if (cas.geste != Geste::Remise) {
@@ -151,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasRestauration{"EcarteSansRemplacantPendantLaSeance", Moment::PendantLaSeance,
                         Geste::Ecartee, false, false},
         CasRestauration{"PendantLaSeanceDuResponsable", Moment::PendantLaSeance,
-                        Geste::Restauree, false, true}),
+                        Geste::Restauree, false, true},
+        CasRestauration{"PendantQueLaSauvegardeAttendLeVerrou", Moment::AttenteDuVerrou,
+                        Geste::Restauree, true, false}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
