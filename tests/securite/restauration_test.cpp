@@ -127,7 +127,7 @@ TEST_P(Restauration, SuivieOuRefusee) {
         verrou = Descripteur(::open(donnee().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_EQ(::flock(verrou.fd, LOCK_EX), 0);
         course.taper(quitter);
-        ASSERT_TRUE(course.attendre_erreur(ATTENTE, 2500ms)) << course.ecrans();
+        ASSERT_TRUE(course.attendre_erreur(ATTENTE)) << course.ecrans();
     }
     ASSERT_NO_FATAL_FAILURE(faire(cas.geste));
     const std::string restauree = resume(donnee());
