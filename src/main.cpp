@@ -6,6 +6,7 @@
 
 #include "core_logic/erreurs/erreurs.h"
 #include "core_logic/processus/identite.h"
+#include "core_logic/processus/limite_taille.h"
 
 #include "interface/fenetre/fenetre.h"
 #include "interface/interface_client/interface_client.h"
@@ -50,12 +51,14 @@ int main() {
                       "il s'arrête sans rien ouvrir.\n");
         std::exit(1);
     }
+    desarmer_signal_de_taille();
     // Fully buffered even on a terminal, in large blocks: the console flushes before every
     // wait for input. glibc ignores the size unless it is given the buffer itself.
     std::array<char, 1 << 16> tampon_sortie;
     std::setvbuf(stdout, tampon_sortie.data(), _IOFBF, tampon_sortie.size());
-    // One folder for the whole run, opened before the first question: a donnee/ renamed,
-    // swapped or made later is never used. Root then works as its owner.
+    // The folder is opened before the first question, so that root works as its owner
+    // from then on; a donnee/ renamed or swapped later is never used blindly.
+    const bool root_au_depart = lance_en_root();
     DossierDonnee donnee("donnee");
     if (!travailler_comme_proprietaire(donnee))
         std::exit(1);
@@ -64,8 +67,17 @@ int main() {
     {
         Console console;
         std::int32_t choix = choixInterface(console);
+        // A counter may wait at the first question for hours: a backup restored meanwhile
+        // is the folder the session is for.
+        bool suivi = true;
+        if (donnee.remplace()) {
+            donnee.rouvrir();
+            suivi = travailler_comme_proprietaire_du_nouveau(donnee, root_au_depart);
+        }
         // A session tells the console of every save that failed.
-        if (choix == INTERFACE_RESPONSABLE) {
+        if (!suivi) {
+            console.retenir_echec();
+        } else if (choix == INTERFACE_RESPONSABLE) {
             if (affichageConnexion(console, donnee) == MDP_CORRECT)
                 global_resp(console, donnee);
         } else {

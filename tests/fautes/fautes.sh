@@ -36,6 +36,10 @@ SAUT=77
 # and E (customers) are such saves, told as saved but not confirmed on the disk, status 1.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
 # save takes two writes, and the second one fails after the first has gone to disk.
+# "taille:N" runs the program under ulimit -f N (blocks of 1024 bytes) with that large
+# catalogue, whose new file outgrows the limit; "descripteurs:N" under ulimit -n N.
+# "lecture:ERRNO:F" fails the load's second read of F, a file of more than one read's
+# worth whose records before and after the failure must all stay; the load says so.
 CAS_TABLE='
 resp_dossier_absent         resp   absent                 ac
 client_dossier_absent       client absent                 c
@@ -84,6 +88,11 @@ resp_disque_plein           resp   plein                  ac
 client_disque_plein         client plein                  c
 mdp_disque_plein            mdp    plein                  mac
 mdp_fin_dossier_lecture_seule mdp_fin dossier_ro          m
+resp_articles_trop_grand    resp   taille:8               a
+client_descripteurs         client descripteurs:7         c
+resp_descripteurs           resp   descripteurs:7         ac
+client_clients_lecture      client lecture:EIO:client     -
+resp_articles_lecture       resp   lecture:EIO:articles   -
 '
 
 if [ "$CAS" != --list ]; then
@@ -104,6 +113,7 @@ declare -A TEXTE_ERRNO=(
     [EMLINK]="Too many links" [EXDEV]="Invalid cross-device link" [EROFS]="Read-only file system"
     [EMFILE]="Too many open files" [EPERM]="Operation not permitted" [EBUSY]="Device or resource busy"
     [ENOENT]="No such file or directory" [EISDIR]="Is a directory" [EINVAL]="Invalid argument"
+    [EFBIG]="File too large"
 )
 
 ECHEC=0
@@ -192,7 +202,14 @@ messages() {  # the expected failures' messages in the order of the saves, errno
     echo x
 }
 
+catalogue_large() {  # 100 very large prices: about 12 kB, more than one write of a save
+    awk 'BEGIN { for (i = 1; i <= 100; i++)
+        printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38; printf "\n" }' >"$TRAVAIL/donnee/articles.txt"
+}
+
 STRACE=()
+LIMITE=""
+ATTENDU=""
 case "$PANNE" in
 absent)
     ERREUR_ATTENDUE=$(messages ENOENT)
@@ -232,14 +249,38 @@ copie_eintr:*)
     chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
     ERREUR_ATTENDUE=$(messages EINTR)
     ;;
+taille:*)
+    LIMITE="-f ${PANNE#*:}"
+    catalogue_large
+    ERREUR_ATTENDUE=$(messages EFBIG)
+    ;;
+descripteurs:*)
+    LIMITE="-n ${PANNE#*:}"
+    ERREUR_ATTENDUE=$(messages EMFILE)
+    ;;
+lecture:*)
+    command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
+    IFS=: read -r _ NUMERO CLE <<<"$PANNE"
+    F=$(fichier_de "$CLE")
+    # Records before and after more than one read's worth of blanks.
+    if [ "$CLE" = articles ]; then
+        debut=$'\t 1\t  2.50\t 3.00\t 4.99\n' fin=$'\t 12\t  0.12\t 1.00\t 10.00\n'
+    else
+        debut=$'7 1.50 0\n8 0.00 1\n' fin=$'9 2.00 0\n'
+    fi
+    { printf '%s' "$debut"; printf '%70000s\n' ''; printf '%s\n' "$fin"; } >"$TRAVAIL/donnee/$F"
+    # What the save writes: every record, those loaded and those after the failure.
+    ATTENDU="$debut$fin"
+    # The load stops on the line of blanks.
+    ERREUR_ATTENDUE=$(printf "Attention : lecture de donnee/%s interrompue ligne %d (%s), %s\n" \
+        "$F" $(($(printf '%s' "$debut" | wc -l) + 1)) "${TEXTE_ERRNO[$NUMERO]}" \
+        "la suite du fichier est ignorée."; echo x)
+    ;;
 *:*:*)
     command -v strace >/dev/null || { echo "strace missing: skipped"; exit $SAUT; }
     IFS=: read -r APPEL NUMERO CLE OCCURRENCE <<<"$PANNE"
     OCCURRENCE=${OCCURRENCE:-1}
-    if [ "$OCCURRENCE" -gt 1 ]; then
-        awk 'BEGIN { for (i = 1; i <= 100; i++)
-            printf "\t %d\t  %.2f\t %.2f\t %.2f\n", i, 1e30 + i, 2e30, 3.4e38; printf "\n" }' >"$TRAVAIL/donnee/articles.txt"
-    fi
+    [ "$OCCURRENCE" -gt 1 ] && catalogue_large
     if [ "$APPEL" = linkat ] && [ "$NUMERO" = EPERM ]; then
         # Bits the umask would take away: a copied backup must keep them all the same.
         chmod 660 "$TRAVAIL/donnee/articles.txt" "$TRAVAIL/donnee/client.txt"
@@ -256,7 +297,9 @@ executer() {  # runs the program with stdin from $1, extra strace args in STRACE
     local entree=$1 environnement=()
     # The leak checker cannot run under ptrace; a sanitized build still checks the rest.
     [ ${#STRACE[@]} -gt 0 ] && environnement=(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
-    (cd "$TRAVAIL" && "${environnement[@]}" "${STRACE[@]}" "${LANCEUR[@]}" "$BOUTIQUE" <"$entree" \
+    # A limit in the child only; no descriptor of this script may take one of its places.
+    (cd "$TRAVAIL" && exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && { [ -z "$LIMITE" ] || ulimit $LIMITE; } &&
+        "${environnement[@]}" "${STRACE[@]}" "${LANCEUR[@]}" "$BOUTIQUE" <"$entree" \
         >"$DOSSIER/sortie" 2>"$DOSSIER/erreur")
 }
 
@@ -307,6 +350,27 @@ copie_eintr:*)
     executer "$DOSSIER/entree"
     CODE=$?
     grep -q '^[0-9]* *pread64(.*INJECTED' "$DOSSIER/trace" || echouer "the read was not interrupted"
+    ;;
+lecture:*)
+    # A first traced run finds the load's open of the file, the second fails its second read.
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,read)
+    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
+    executer "$DOSSIER/entree"
+    rm -rf "$TRAVAIL/donnee"
+    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    RANG=$(awk -v f="$F" '
+        {
+            sub(/^[0-9]+ +/, "")
+            nom = $0; sub(/\(.*/, "", nom)
+            if (nom == "read") ++lus
+            if (fd == "" && nom == "openat" && index($0, ", \"" f "\", ")) { fd = $0; sub(/.*= /, "", fd); next }
+            if (fd != "" && nom == "read" && index($0, "read(" fd ",") == 1 && ++vu == 2) { print lus; exit }
+        }' "$DOSSIER/sonde")
+    [ -n "$RANG" ] || { echo "FAIL [$CAS]: no second read of $F in its load" >&2; exit 1; }
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace=read -e inject=read:error="$NUMERO":when="$RANG")
+    executer "$DOSSIER/entree"
+    CODE=$?
+    grep -q INJECTED "$DOSSIER/trace" || echouer "the fault was not injected"
     ;;
 *:*:*)
     # A first traced run finds which call of that name belongs to the save of the file;
@@ -418,6 +482,9 @@ else
                 echouer "$nom has not the old file's mode and owner"
         elif [ -d "$chemin" ]; then
             diff -r "$chemin" "$TRAVAIL/donnee/$nom" >/dev/null || echouer "$nom changed"
+        elif [ -n "$ATTENDU" ] && [ "$nom" = "$F" ]; then
+            [ "$(cat "$TRAVAIL/donnee/$nom"; echo x)" = "${ATTENDU}x" ] ||
+                echouer "$nom is not what its save writes: $(printf '%q' "$(cat "$TRAVAIL/donnee/$nom")")"
         elif [[ $nom != *.bak ]] && [ "$nom" != mdp.txt ] && sauve "$nom"; then
             head -c -1 "$chemin" | cmp -s - "$TRAVAIL/donnee/$nom" || echouer "$nom is not what its save writes"
         else

@@ -29,8 +29,6 @@ namespace {
 constexpr std::string_view ACHAT = "3\n1007\n1\n";
 constexpr std::string_view APRES_ACHAT = "Charge restante";
 constexpr std::string_view ATTENTE = "autre terminal";
-// The customer file once the purchase is saved: 101's pot credited with 10 % of 12.45.
-constexpr std::string_view CLIENTS_APRES_ACHAT = "101 13.74 0\n102 0.00 0\n103 4.75 1\n";
 
 // The program under strace -f -y, its trace read line by line into memory by a thread
 // as strace writes it into a FIFO.

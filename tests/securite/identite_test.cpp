@@ -1,6 +1,6 @@
 // Who root's run works as and which folder it uses: the owner's own account and groups,
-// the data folder opened once at the start, donnee itself a link, links into root's
-// folders, names shown escaped, and no set-id install.
+// donnee itself a link, links into root's folders, names shown escaped, and no set-id
+// install.
 #include "outils.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 namespace boutique::securite {
 namespace {
 
-constexpr std::string_view PREMIERE_INVITE = "Vous choisissez l'interface n°: ";
 constexpr gid_t TRESOR = 4301;  // a group of root's, none of the shop's
 
 // Root with one supplementary group, as a login shell gives it. Built field by field:
@@ -117,59 +116,6 @@ TEST_F(IdentiteDeRoot, LesGroupesDeRootNeSuiventPas) {
     EXPECT_EQ(fin.sortie.find("Aucun client"), std::string::npos)
         << "the owner's group did not let the run read client.txt\n" << fin.ecrans;
 }
-
-// The folder is opened once, before the first prompt: one put back, or another put in
-// its place, while root's run waits there is never used.
-struct CasEchange {
-    const char* nom;
-    bool absent;  // missing at the start and put back, or swapped for another
-};
-
-void PrintTo(const CasEchange& cas, std::ostream* os) { *os << cas.nom; }
-
-class DossierDeLaCourse : public IdentiteDeRoot,
-                          public ::testing::WithParamInterface<CasEchange> {};
-
-TEST_P(DossierDeLaCourse, CeluiDuDepart) {
-    const bool absent = GetParam().absent;
-    preparer_boutique(0770);
-    mot_de_passe_prive();
-    const fs::path ailleurs = bac_ / "ailleurs";
-    if (absent)
-        fs::rename(donnee(), ailleurs);
-    Course course({bac_.chemin(), ROOT, {}, {}});
-    ASSERT_TRUE(course.attendre_sortie(PREMIERE_INVITE)) << course.ecrans();
-    if (absent) {
-        fs::rename(ailleurs, donnee());
-    } else {
-        fs::rename(donnee(), ailleurs);
-        fs::create_directory(donnee());
-        ecrire(donnee("mdp.txt"), "autre 0");
-        ecrire(donnee("client.txt"), "999 1.00 0\n");
-        attribuer(donnee("mdp.txt"), BOUTIQUE, BOUTIQUE, 0600);
-        attribuer(donnee("client.txt"), BOUTIQUE, BOUTIQUE, 0660);
-        attribuer(donnee(), BOUTIQUE, BOUTIQUE, 0770);
-    }
-    const std::string avant = resume(donnee());
-    // Customer 102's card suspended: the customers' save has something to write.
-    course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
-                 std::string(RESPONSABLE_QUITTE));
-    Fin fin = course.terminer();
-    ASSERT_TRUE(fin.termine) << fin.ecrans;
-    EXPECT_EQ(resume(donnee()), avant) << "the folder found later was used\n" << fin.ecrans;
-    if (absent) {
-        EXPECT_NE(fin.sortie.find("Problème ouverture fichier"), std::string::npos)
-            << fin.ecrans;
-    } else {
-        EXPECT_NE(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
-        EXPECT_TRUE(fs::exists(ailleurs / "client.txt.bak")) << fin.ecrans;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(, DossierDeLaCourse,
-                         ::testing::Values(CasEchange{"AbsentAuDepart", true},
-                                           CasEchange{"RemplacePendantLInvite", false}),
-                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 // donnee itself a link to the shop's folder: root's own link is followed and the run
 // works as the owner of the folder it leads to; the cashier's is refused like any link.

@@ -191,6 +191,9 @@ inline constexpr std::string_view CLIENT_AU_MENU = "2\n101\n0\n100\n50\n";
 inline constexpr std::string_view CLIENT_QUITTE = "9\n";
 // One article in the cart: the customer's pot, and so client.txt, changes at the checkout.
 inline constexpr std::string_view CLIENT_ACHETE = "3\n1007\n1\n";
+// The customer file once that purchase is saved: 101's pot credited with 10 % of 12.45.
+inline constexpr std::string_view CLIENTS_APRES_ACHAT = "101 13.74 0\n102 0.00 0\n103 4.75 1\n";
+inline constexpr std::string_view PREMIERE_INVITE = "Vous choisissez l'interface n°: ";
 inline constexpr std::string_view MENU = "Vous choisissez: ";
 inline constexpr std::string_view FIN = "Au revoir !\n";
 inline constexpr std::string_view SUCCES_ARTICLES = "Sauvegarde des articles effectuée.";

@@ -2,9 +2,9 @@
 # The Windows build under wine, in a prefix of its own made under TMPDIR and removed at the
 # end: its unit tests (the file layer's again as an ordinary user), then the transcript
 # cases and the side-by-side runs, played on boutique.exe by the Linux build's harnesses
-# against the same expected files, the same cases with both streams on one pipe and a
-# removed working folder compared with the Linux runs, and the console's behaviour on a
-# terminal that tmux plays.
+# against the same expected files, the same cases with both streams on one pipe, a
+# removed working folder and a donnee/ put back compared with the Linux runs, and the
+# console's behaviour on a terminal that tmux plays.
 #   sous_wine.sh LINUX_BUILD WINDOWS_BUILD [JOBS]
 set -euo pipefail
 linux=$(realpath "${1:?Linux build folder}")
@@ -66,7 +66,7 @@ BOUTIQUE_E2E_PROGRAMME="$windows/boutique.exe" BOUTIQUE_E2E_LANCEUR="$wine" \
 echo "== Windows : les mêmes cas, les deux flux sur un même tube, dans l'ordre de Linux"
 bash "$(dirname "${BASH_SOURCE[0]}")/flux_meles.sh" "$linux" "$windows" "$wine"
 
-echo "== Windows : un dossier de travail supprimé pendant la course"
+echo "== Windows : un dossier de travail supprimé, ou un donnee/ remis, pendant la première question"
 bash "$(dirname "${BASH_SOURCE[0]}")/dossier_supprime.sh" "$linux" "$windows" "$wine"
 
 echo "== Windows : deux courses côte à côte sur un même donnee/"

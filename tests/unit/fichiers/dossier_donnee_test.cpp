@@ -1,5 +1,5 @@
-// The data folder of a run is the one opened at its start: a folder put in its place, or
-// one that appears later, is never read.
+// A data folder once opened is the one read: a folder put in its place, or one that
+// appears later, is read only when the run opens the name anew (at the interface choice).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -201,7 +201,7 @@ TEST_F(Fichiers, FichierAbsentOuDossier) {
 
 // POSIX only: /proc/self/mem. Windows: fichiers_windows_test.cpp.
 #ifndef _WIN32
-TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
+TEST_F(Fichiers, ErreurDeLectureSignaleeAvecSaRaison) {
     // Reading address 0 of one's own memory fails with EIO: a read error, not the end. The
     // file says it is empty, so it is opened by hand with a size to read.
     FichierOuvert memoire;
@@ -218,8 +218,8 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeCommeIllisible) {
                               erreur),
               0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Attention : donnee/articles.txt ligne 1 illisible, la suite du fichier est "
-              "ignorée.\n");
+              "Attention : lecture de donnee/articles.txt interrompue ligne 1 (Input/output "
+              "error), la suite du fichier est ignorée.\n");
     EXPECT_EQ(erreur, EIO);
 }
 #endif

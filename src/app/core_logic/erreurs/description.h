@@ -6,4 +6,7 @@ namespace boutique {
 
 const char* description_erreur(int echec);
 
+// ESTALE, a handle whose file no longer bears its name, which not every C runtime defines.
+int echec_perime();
+
 }  // namespace boutique

@@ -1,5 +1,6 @@
 #include "core_logic/erreurs/description.h"
 
+#include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <string.h>
@@ -16,5 +17,7 @@ const char* description_erreur(int echec) {
     ::freelocale(c);
     return texte;
 }
+
+int echec_perime() { return ESTALE; }
 
 }  // namespace boutique

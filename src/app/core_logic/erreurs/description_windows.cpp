@@ -12,6 +12,9 @@ struct Texte {
     const char* texte;
 };
 
+// The C runtime has no ESTALE: winsock's number for it.
+constexpr int PERIME = 10070;
+
 // The C runtime's own wording differs from the GNU one for several values ("Not enough
 // space", "Filename too long"...) and has none for some: every value a file operation can
 // give is worded here.
@@ -58,6 +61,7 @@ constexpr Texte TEXTES[] = {
     {EILSEQ, "Invalid or incomplete multibyte or wide character"},
     {ERANGE, "Numerical result out of range"},
     {EDOM, "Numerical argument out of domain"},
+    {PERIME, "Stale file handle"},
 };
 
 }  // namespace
@@ -68,5 +72,7 @@ const char* description_erreur(int echec) {
             return t.texte;
     return std::strerror(echec);
 }
+
+int echec_perime() { return PERIME; }
 
 }  // namespace boutique

@@ -5,6 +5,13 @@
 
 namespace boutique {
 
+namespace {
+
+// The errno a failure is told with: the folder held is stale when another bears its name.
+int raison_echec(int echec) { return echec == DOSSIER_REMPLACE ? echec_perime() : echec; }
+
+}  // namespace
+
 std::int32_t signaler_sauvegarde(const char* chemin, const BilanSauvegarde& bilan,
                                  LigneEchec ligne) {
     return signaler_sauvegarde(chemin, bilan, ligne, [] { return true; });
@@ -12,13 +19,16 @@ std::int32_t signaler_sauvegarde(const char* chemin, const BilanSauvegarde& bila
 
 void signaler_echec_enregistrement(const char* chemin, int echec, LigneEchec ligne) {
     switch (ligne) {
-    case LigneEchec::Fopen: signaler_fopen(echec); break;
+    case LigneEchec::Fopen: signaler_fopen(raison_echec(echec)); break;
     case LigneEchec::ProblemeOuverture: ecrire_erreur("\n Problème ouverture ficher\n"); break;
     case LigneEchec::ErreurOuverture: ecrire_erreur("Erreur lors de l'ouverture du fichier.\n"); break;
     }
     ecrire_erreur("Échec de l'enregistrement de %s (%s) : les modifications de cette session "
                   "n'y sont pas enregistrées.\n",
-                  chemin, description_erreur(echec));
+                  chemin, description_erreur(raison_echec(echec)));
+    if (echec == DOSSIER_REMPLACE)
+        ecrire_erreur("donnee/ a été remplacé pendant la séance : les modifications de cette "
+                      "session n'y sont pas enregistrées.\n");
 }
 
 void signaler_secours_non_remplace(const char* chemin, int echec) {

@@ -23,6 +23,10 @@ struct BilanSauvegarde {
     bool complet() const { return echec == 0 && secours == 0 && disque == 0; }
 };
 
+// A failure (BilanSauvegarde::echec) that is no errno: donnee/ no longer names the folder
+// this run opened (renamed or replaced during the session), and nothing was written.
+inline constexpr int DOSSIER_REMPLACE = -2;
+
 // The saver's own line for a failure, said before the line that names the file.
 enum class LigneEchec : std::uint8_t {
     Fopen,              // "fopen: <reason>"

@@ -1,5 +1,6 @@
 #include "core_logic/fichiers/chargement.h"
 
+#include "core_logic/erreurs/description.h"
 #include "core_logic/erreurs/erreurs.h"
 
 namespace boutique {
@@ -15,6 +16,12 @@ FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silen
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {
     ecrire_erreur("Attention : %s ligne %lld illisible, la suite du fichier est ignorée.\n",
                   chemin, static_cast<long long>(ligne));
+}
+
+void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero) {
+    ecrire_erreur("Attention : lecture de %s interrompue ligne %lld (%s), la suite du fichier est "
+                  "ignorée.\n",
+                  chemin, static_cast<long long>(ligne), description_erreur(numero));
 }
 
 }  // namespace boutique

@@ -52,6 +52,9 @@ private:
 // Tells that the rest of the file from this line on is not loaded.
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
 
+// The same when the reading itself failed there, with the system's reason (an errno).
+void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero);
+
 // Reads records into rows 0, 1, ... until the end, an unreadable record, or a complete
 // record beyond the capacity. lire(flux) converts one record's fields into the caller's
 // locals (true when all were converted); ranger(rang) stores them into that row. reste
@@ -66,7 +69,8 @@ std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire,
         std::int64_t ligne = flux.ligne();
         std::int64_t debut = flux.position();
         if (!lire(flux)) {
-            if (chemin != nullptr)
+            // A read that failed is told below, as what it is.
+            if (chemin != nullptr && !flux.en_erreur())
                 signaler_ligne_illisible(chemin, ligne);
             reste = debut;
             break;
@@ -83,7 +87,8 @@ std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire,
     // A failing read must not pass for the end: what it hid is not loaded either.
     if (flux.en_erreur()) {
         if (chemin != nullptr)
-            signaler_ligne_illisible(chemin, flux.ligne());
+            signaler_lecture_interrompue(chemin, flux.ligne(),
+                                         flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO);
         if (reste < 0)
             reste = flux.position();
     }

@@ -40,8 +40,18 @@ int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 
         }
         prive.reprendre(
             ::openat(lieu.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!prive.ouvert()) {
+            numero = errno;
+            // Empty, as just made: nothing of this save may stay behind. Only a folder put
+            // in its place meanwhile makes it worth another name.
+            ::unlinkat(lieu.dossier.fd(), nom, AT_REMOVEDIR);
+            if (numero != ELOOP && numero != ENOTDIR && numero != ENOENT)
+                break;
+            numero = EEXIST;
+            continue;
+        }
         struct stat info {};
-        if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
+        if (::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
             (info.st_mode & 077) == 0)
             return 0;
         prive.fermer();

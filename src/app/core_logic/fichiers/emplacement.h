@@ -30,8 +30,8 @@ struct Emplacement {
 
 // The run's data folder, opened once at the start through the link rule of localiser:
 // every data file of the run is reached through this descriptor, so that a folder renamed
-// or put in its place later is never used. When it could not be opened, every data file
-// counts as missing for the whole run, with the reason the open gave.
+// or put in its place later is never used blindly. When it could not be opened, every
+// data file counts as missing, with the reason the open gave.
 class DossierDonnee {
 public:
     // Opens chemin (relative to the working directory, or absolute); a refused link is
@@ -46,10 +46,24 @@ public:
     int numero() const { return numero_; }
     const char* chemin() const { return chemin_; }
 
+    // Whether chemin now leads elsewhere than when it was opened: the folder held was
+    // renamed, or another stands in its place; for a folder that could not be opened, the
+    // name now leads to something new (a folder restored since). Only compared, never
+    // used. A folder removed with nothing in its place is not replaced: every access then
+    // fails on its own.
+    bool remplace() const;
+    // Opens chemin anew, by the same rule as at the start, instead of the folder held.
+    void rouvrir();
+
 private:
+    void ouvrir();
+
     Descripteur dossier_;
     int numero_ = 0;
     char chemin_[LONGUEUR_CHEMIN_MAX] = {};
+    // What chemin led to when it was opened, followed as the system follows it.
+    bool vu_ = false;
+    IdentiteFichier identite_vue_{};
 };
 
 // Resolves chemin, which names a file under the data folder as the user knows it (it

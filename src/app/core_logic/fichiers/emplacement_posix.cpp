@@ -220,8 +220,14 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
 
 DossierDonnee::DossierDonnee(const char* chemin) {
     std::snprintf(chemin_, sizeof chemin_, "%s", chemin);
+    ouvrir();
+}
+
+void DossierDonnee::ouvrir() {
+    dossier_.fermer();
+    numero_ = 0;
     char lui_meme[LONGUEUR_CHEMIN_MAX];
-    if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin) >=
+    if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin_) >=
         static_cast<int>(sizeof lui_meme)) {
         numero_ = ENAMETOOLONG;
         return;
@@ -234,6 +240,29 @@ DossierDonnee::DossierDonnee(const char* chemin) {
         if (!dossier_.ouvert())
             numero_ = errno;
     }
+    struct stat info {};
+    if (dossier_.ouvert())
+        vu_ = ::fstat(dossier_.fd(), &info) == 0;
+    else
+        vu_ = ::stat(chemin_, &info) == 0;
+    identite_vue_ = {static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void DossierDonnee::rouvrir() { ouvrir(); }
+
+// The kernel follows the links here: what it finds is compared, never opened.
+bool DossierDonnee::remplace() const {
+    struct stat info {};
+    const bool vu = ::stat(chemin_, &info) == 0;
+    const IdentiteFichier maintenant{static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino)};
+    if (!ouvert())
+        return vu != vu_ || (vu && maintenant != identite_vue_);
+    if (vu)
+        return maintenant != identite_vue_;
+    // Nothing of that name: renamed aside, unless the folder held was removed.
+    return ::fstat(dossier_.fd(), &info) == 0 && info.st_nlink > 0;
 }
 
 int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {

@@ -76,6 +76,11 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
     return dossier.ouvert() ? 0 : errno;
 }
 
+bool existe(const char* chemin) {
+    sw::CheminLarge large;
+    return sw::elargir(chemin, large) && ::GetFileAttributesW(large) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 // The folder stays open without FILE_SHARE_DELETE for the whole run: nobody can rename it
@@ -85,8 +90,23 @@ DossierDonnee::DossierDonnee(const char* chemin) {
     if (std::strlen(chemin) >= sizeof chemin_)
         numero_ = ENAMETOOLONG;
     else
-        numero_ = ouvrir_dossier(chemin, dossier_);
+        ouvrir();
 }
+
+void DossierDonnee::ouvrir() {
+    dossier_.fermer();
+    numero_ = ouvrir_dossier(chemin_, dossier_);
+    vu_ = existe(chemin_);
+}
+
+void DossierDonnee::rouvrir() {
+    if (numero_ != ENAMETOOLONG)
+        ouvrir();
+}
+
+// The folder held cannot be renamed nor removed; only one missing at the start, or
+// refused, may have been put in place since.
+bool DossierDonnee::remplace() const { return !ouvert() && existe(chemin_) != vu_; }
 
 // Only names right inside the data folder: that is all the shop's files are.
 int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {

@@ -19,4 +19,13 @@ bool lance_en_set_id();
 // the interface choice.
 bool travailler_comme_proprietaire(const DossierDonnee& donnee);
 
+// Whether the run started as root: only such a run takes a folder owner's identity.
+bool lance_en_root();
+
+// For donnee opened anew during the run. A run still root works as its owner, as above;
+// one that already gave up root for the first folder's owner goes on only when this
+// folder has that same owner (also when it could not be opened), else says so on
+// standard error and returns false: the run must then end.
+bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee& donnee, bool root_au_depart);
+
 }  // namespace boutique

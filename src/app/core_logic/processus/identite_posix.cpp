@@ -63,4 +63,24 @@ bool travailler_comme_proprietaire(const DossierDonnee& donnee) {
     return true;
 }
 
+bool lance_en_root() { return ::geteuid() == 0; }
+
+bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee& donnee, bool root_au_depart) {
+    if (!root_au_depart)
+        return true;
+    if (::geteuid() == 0)
+        return travailler_comme_proprietaire(donnee);
+    // The owner's identity cannot be given back: a folder the run may not open is judged
+    // by its name, looked at only.
+    struct stat info {};
+    if ((donnee.ouvert() ? ::fstat(donnee.fd(), &info) : ::stat(donnee.chemin(), &info)) != 0 ||
+        info.st_uid == ::geteuid())
+        return true;
+    ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : le dossier mis "
+                  "à sa place appartient à l'utilisateur %lld, et cette séance a déjà pris "
+                  "l'identité de l'utilisateur %lld.\n",
+                  static_cast<long long>(info.st_uid), static_cast<long long>(::geteuid()));
+    return false;
+}
+
 }  // namespace boutique

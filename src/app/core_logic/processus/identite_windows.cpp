@@ -8,4 +8,8 @@ bool lance_en_set_id() { return false; }
 
 bool travailler_comme_proprietaire(const DossierDonnee&) { return true; }
 
+bool lance_en_root() { return false; }
+
+bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee&, bool) { return true; }
+
 }  // namespace boutique
