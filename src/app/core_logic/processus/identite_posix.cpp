@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ int devenir(uid_t utilisateur, const Compte& compte) {
 }  // namespace
 
 bool lance_en_set_id() { return ::getuid() != ::geteuid() || ::getgid() != ::getegid(); }
+
+// The kernel's own word: capabilities given by the file leave the ids alone.
+bool lance_avec_privileges() { return ::getauxval(AT_SECURE) != 0; }
 
 bool travailler_comme_proprietaire(const DossierDonnee& donnee) {
     // No folder: nothing to protect, and every load and save fails on its own.
