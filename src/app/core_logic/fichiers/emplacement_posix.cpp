@@ -283,6 +283,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
                        static_cast<std::uint64_t>(info.st_ino)};
     ouvert.proprietaire = info.st_uid;
     ouvert.bits = static_cast<std::uint32_t>(info.st_mode & 07777);
+    ouvert.groupe = info.st_gid;
     return 0;
 }
 
