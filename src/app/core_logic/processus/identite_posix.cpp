@@ -16,6 +16,9 @@ namespace {
 
 // Groups first: once the user id is given up, they can no longer be changed.
 int devenir(uid_t utilisateur, const Compte& compte) {
+    // (gid_t)-1 names no group: setresgid would keep root's own.
+    if (compte.groupe == static_cast<gid_t>(-1))
+        return EINVAL;
     if (::setgroups(compte.nb_groupes, compte.groupes) != 0 ||
         ::setresgid(compte.groupe, compte.groupe, compte.groupe) != 0 ||
         ::setresuid(utilisateur, utilisateur, utilisateur) != 0)
