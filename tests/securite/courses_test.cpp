@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace boutique::securite {
 namespace {
@@ -166,6 +167,80 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
                 << e.path() << " root's, mode 0666";
         }
 }
+
+// The cashier's own client.txt, which the owner may write: 0660, or 04660 so that no hard
+// link may keep it and the save copies it to make the .bak. When the save makes its
+// temporary, the cashier narrows the file to 0640 (the save's next step held back a
+// moment by strace). What the save makes must have the bits the file had when it was
+// checked: an owner's 0640 file holding the cashier's bytes could become mdp.txt.
+struct CasRetreci {
+    const char* nom;
+    mode_t mode;
+    bool copie;  // the .bak is a copy the save makes, not the cashier's file itself
+};
+
+void PrintTo(const CasRetreci& cas, std::ostream* os) { *os << cas.nom; }
+
+class ChmodPendantLaSauvegarde : public Securite,
+                                 public ::testing::WithParamInterface<CasRetreci> {};
+
+TEST_P(ChmodPendantLaSauvegarde, BitsDuFichierVerifie) {
+    const CasRetreci& cas = GetParam();
+    const std::string strace = trouver_programme("strace");
+    if (strace.empty())
+        GTEST_SKIP() << "strace missing";
+    preparer_boutique(02770, PERSONNEL);
+    ::chmod(donnee("mdp.txt").c_str(), 0600);
+    const fs::path dossier = donnee(), clients = donnee("client.txt"), sien = donnee(".sien");
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier,
+                          [&] {
+                              if (creer_fichier(sien, CLIENTS, 0600) != 0 ||
+                                  ::chmod(sien.c_str(), cas.mode) != 0)
+                                  return 1;
+                              return ::rename(sien.c_str(), clients.c_str()) == 0 ? 0 : 2;
+                          }),
+              0);
+
+    Processus guetteur(caissier, [&](int pret) {
+        int in = ::inotify_init1(IN_CLOEXEC);
+        if (in < 0 || ::inotify_add_watch(in, dossier.c_str(), IN_CREATE) < 0)
+            return 10;
+        [[maybe_unused]] auto n = ::write(pret, "x", 1);
+        return guetter(in, 5000, 11, [&](const inotify_event& e) {
+            if (e.len == 0 || !std::string_view(e.name).starts_with("client.txt.tmp-"))
+                return -1;
+            return ::chmod(clients.c_str(), 0640) == 0 ? 0 : 1;
+        });
+    });
+    ASSERT_TRUE(guetteur.attendre_pret());
+    Course course({bac_.chemin(), ROOT,
+                   {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=mkdirat", "-e",
+                    "inject=mkdirat:delay_exit=1000000"},
+                   {}});
+    // Customer 102's card suspended: the customers' save has something to write.
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
+                 std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    EXPECT_EQ(guetteur.fin(), 0) << "the cashier saw no temporary\n" << fin.ecrans;
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    ASSERT_NE(fin.sortie.find(SUCCES_CLIENTS), std::string::npos) << fin.ecrans;
+    std::vector<fs::path> faits{clients};
+    if (cas.copie)
+        faits.push_back(donnee("client.txt.bak"));
+    for (const fs::path& fait : faits) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(fait.c_str(), &info), 0) << fait;
+        EXPECT_EQ(info.st_uid, BOUTIQUE) << fait;
+        EXPECT_EQ(info.st_mode & 07777, 0660u)
+            << fait << " mode " << std::oct << (info.st_mode & 07777);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChmodPendantLaSauvegarde,
+                         ::testing::Values(CasRetreci{"NouveauFichier", 0660, false},
+                                           CasRetreci{"CopieDuBak", 04660, true}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 struct CasTemporaire {
     const char* nom;
