@@ -412,7 +412,10 @@ TEST_P(InstallationSetId, Refusee) {
         GTEST_SKIP() << bac_.chemin() << " is mounted nosuid: set-id bits do nothing there";
     preparer_boutique(0777);
     const fs::path copie = bac_ / "boutique-set-id";
-    fs::copy_file(BOUTIQUE_PROGRAMME, copie);
+    const int copie_faite = copier_le_programme(copie);
+    if (copie_faite == EFBIG)
+        GTEST_SKIP() << "the program is larger than the cap on the files a test writes";
+    ASSERT_EQ(copie_faite, 0);
     attribuer(copie, 0, PERSONNEL, GetParam().mode);
     // From a file: the run is to end before it reads, and a pipe would then refuse the
     // test's keys, depending on which comes first.
@@ -458,7 +461,10 @@ TEST_P(InstallationAvecCapacites, Refusee) {
     preparer_boutique(02770, PERSONNEL);
     const std::string avant = resume(donnee());
     const fs::path copie = bac_ / "boutique-capacites";
-    fs::copy_file(BOUTIQUE_PROGRAMME, copie);
+    const int copie_faite = copier_le_programme(copie);
+    if (copie_faite == EFBIG)
+        GTEST_SKIP() << "the program is larger than the cap on the files a test writes";
+    ASSERT_EQ(copie_faite, 0);
     ::chmod(copie.c_str(), 0755);
     const std::string commande =
         setcap + " " + GetParam().capacite + " '" + copie.string() + "' >/dev/null 2>&1";
