@@ -51,6 +51,13 @@ int main() {
                       "il s'arrête sans rien ouvrir.\n");
         std::exit(1);
     }
+    // The same mistake by other means: capabilities given to the file, a security module.
+    if (lance_avec_privileges()) {
+        ecrire_erreur("boutique a été lancé avec des privilèges que son utilisateur n'a pas "
+                      "(capacités de fichier ou contexte de sécurité) : il s'arrête sans rien "
+                      "ouvrir.\n");
+        std::exit(1);
+    }
     desarmer_signal_de_taille();
     // Fully buffered even on a terminal, in large blocks: the console flushes before every
     // wait for input. glibc ignores the size unless it is given the buffer itself.

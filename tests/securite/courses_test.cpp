@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace boutique::securite {
 namespace {
@@ -166,6 +167,108 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
                 << e.path() << " root's, mode 0666";
         }
 }
+
+// The cashier's own client.txt, which the owner may write: 0660, or 04660 so that no hard
+// link may keep it and the save copies it to make the .bak. When the save makes its
+// temporary, the cashier narrows the file to 0640. Or the file is 04640, which the owner
+// may not write, and the cashier widens it to 04660 as soon as the save reads it again,
+// before the save's write check. strace holds the check and the step after the temporary
+// back a moment, so that the cashier's chmod lands in between. What the save makes must
+// have the bits the file had when checked: an owner's 0640 file holding the cashier's
+// bytes could become mdp.txt. The widened file may be refused, but never saved 0640.
+struct CasRetreci {
+    const char* nom;
+    mode_t mode;
+    mode_t elargi;  // the mode the cashier gives at the save's re-read, 0: none
+    bool copie;     // the .bak is a copy the save makes, not the cashier's file itself
+};
+
+void PrintTo(const CasRetreci& cas, std::ostream* os) { *os << cas.nom; }
+
+class ChmodPendantLaSauvegarde : public Securite,
+                                 public ::testing::WithParamInterface<CasRetreci> {};
+
+TEST_P(ChmodPendantLaSauvegarde, BitsDuFichierVerifie) {
+    const CasRetreci& cas = GetParam();
+    const std::string strace = trouver_programme("strace");
+    if (strace.empty())
+        GTEST_SKIP() << "strace missing";
+    preparer_boutique(02770, PERSONNEL);
+    ::chmod(donnee("mdp.txt").c_str(), 0600);
+    const fs::path dossier = donnee(), clients = donnee("client.txt"), sien = donnee(".sien");
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier,
+                          [&] {
+                              if (creer_fichier(sien, CLIENTS, 0600) != 0 ||
+                                  ::chmod(sien.c_str(), cas.mode) != 0)
+                                  return 1;
+                              return ::rename(sien.c_str(), clients.c_str()) == 0 ? 0 : 2;
+                          }),
+              0);
+
+    Processus guetteur(caissier, [&](int pret) {
+        int in = ::inotify_init1(IN_CLOEXEC);
+        if (in < 0 ||
+            ::inotify_add_watch(in, dossier.c_str(), IN_CREATE | IN_OPEN | IN_ACCESS) < 0)
+            return 10;
+        [[maybe_unused]] auto n = ::write(pret, "x", 1);
+        int ouvertures = 0;
+        bool elargi = false;
+        // The load opens the file first, the save's re-read second, and reads it once it
+        // has looked at what it opened.
+        const int r = guetter(in, 5000, 11, [&](const inotify_event& e) {
+            if (nomme(e, "client.txt") && (e.mask & IN_OPEN) != 0)
+                ++ouvertures;
+            if (cas.elargi != 0 && !elargi && ouvertures == 2 && nomme(e, "client.txt") &&
+                (e.mask & IN_ACCESS) != 0) {
+                elargi = true;
+                return ::chmod(clients.c_str(), cas.elargi) == 0 ? -1 : 1;
+            }
+            if ((e.mask & IN_CREATE) == 0 || e.len == 0 ||
+                !std::string_view(e.name).starts_with("client.txt.tmp-"))
+                return -1;
+            return ::chmod(clients.c_str(), 0640) == 0 ? 0 : 1;
+        });
+        // No temporary: the save refused the file at its check.
+        return r == 11 && elargi ? 3 : r;
+    });
+    ASSERT_TRUE(guetteur.attendre_pret());
+    Course course({bac_.chemin(), ROOT,
+                   {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=faccessat2,mkdirat",
+                    "-e", "inject=faccessat2:delay_enter=1000000", "-e",
+                    "inject=mkdirat:delay_exit=1000000"},
+                   {}});
+    // Customer 102's card suspended: the customers' save has something to write.
+    course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
+                 std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    // Past the run, the watcher ends by itself after its silence.
+    const int guet = guetteur.fin(JUSQU_A_LA_FIN);
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    if (fin.sortie.find(SUCCES_CLIENTS) == std::string::npos) {
+        ASSERT_NE(cas.elargi, 0u) << "the save failed\n" << fin.ecrans;
+        EXPECT_EQ(guet, 3) << fin.ecrans;
+        EXPECT_EQ(lire(clients), CLIENTS) << "refused, yet the file changed";
+        return;
+    }
+    EXPECT_EQ(guet, 0) << "the cashier saw no temporary\n" << fin.ecrans;
+    std::vector<fs::path> faits{clients};
+    if (cas.copie)
+        faits.push_back(donnee("client.txt.bak"));
+    for (const fs::path& fait : faits) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(fait.c_str(), &info), 0) << fait;
+        EXPECT_EQ(info.st_uid, BOUTIQUE) << fait;
+        EXPECT_EQ(info.st_mode & 07777, 0660u)
+            << fait << " mode " << std::oct << (info.st_mode & 07777);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChmodPendantLaSauvegarde,
+                         ::testing::Values(CasRetreci{"NouveauFichier", 0660, 0, false},
+                                           CasRetreci{"CopieDuBak", 04660, 0, true},
+                                           CasRetreci{"ElargiALaRelecture", 04640, 04660, true}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 struct CasTemporaire {
     const char* nom;

@@ -99,6 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "11\n0\nNeuf\nNeuf\n2\n12\n", "Mot de passe modifié"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
+// The cashier's R -> / in the path that his client.txt link names: the walk goes on from
+// the root and judges R, and no folder outside the walk's end (the root here) is locked.
+TEST_F(Securite, LienVersLaRacineEnCheminJuge) {
+    const std::string strace = trouver_programme("strace");
+    if (strace.empty())
+        GTEST_SKIP() << "strace missing";
+    preparer_boutique(02770, PERSONNEL);
+    ::chmod(donnee("mdp.txt").c_str(), 0600);
+    const Identite caissier{ATTAQUANT, ATTAQUANT, {PERSONNEL}};
+    ASSERT_EQ(en_tant_que(caissier,
+                          [&] {
+                              if (::symlink("/", donnee("R").c_str()) != 0)
+                                  return 1;
+                              return poser_lien("R" + racine("cible").string(),
+                                                donnee("client.txt"));
+                          }),
+              0);
+    const std::string avant = resume(racine());
+    const fs::path trace = bac_ / "trace";
+    Course course({bac_.chemin(), ROOT,
+                   {strace, "-f", "-qq", "-y", "-e", "trace=flock", "-o", trace.string()},
+                   {}});
+    course.taper(std::string(RESPONSABLE_AU_MENU) + std::string(RESPONSABLE_QUITTE));
+    Fin fin = course.terminer();
+    ASSERT_TRUE(fin.termine) << fin.ecrans;
+    EXPECT_EQ(fin.code, 1) << fin.ecrans;
+    EXPECT_NE(fin.erreur.find("Lien symbolique refusé : donnee/R appartient à l'utilisateur " +
+                              std::to_string(ATTAQUANT)),
+              std::string::npos)
+        << fin.ecrans;
+    EXPECT_EQ(resume(racine()), avant);
+    const std::string appels = lire(trace);
+    EXPECT_NE(appels.find("flock("), std::string::npos) << "no lock traced at all";
+    EXPECT_EQ(appels.find("</>, LOCK_EX"), std::string::npos) << appels;
+}
+
 // Root saving its own files: set-user-ID, set-group-ID, sticky and execute bits are not
 // put back, even by a session that changed no record.
 TEST_F(Securite, BitsSetIdRetiresALaSauvegarde) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -397,6 +398,25 @@ std::string lire(const fs::path& chemin) {
 void attribuer(const fs::path& chemin, uid_t uid, gid_t gid, mode_t mode) {
     EXPECT_EQ(::lchown(chemin.c_str(), uid, gid), 0) << chemin << ": " << std::strerror(errno);
     EXPECT_EQ(::chmod(chemin.c_str(), mode), 0) << chemin << ": " << std::strerror(errno);
+}
+
+int copier_le_programme(const fs::path& copie) {
+    std::error_code erreur;
+    const auto taille = fs::file_size(BOUTIQUE_PROGRAMME, erreur);
+    if (erreur)
+        return erreur.value();
+    // The cap on the files a test writes is meant for the runs' output; a sanitized program
+    // outgrows it. Root lifts it for this one copy and puts it back.
+    rlimit plafond{};
+    const bool plafonne = ::getrlimit(RLIMIT_FSIZE, &plafond) == 0 &&
+                          plafond.rlim_cur != RLIM_INFINITY && taille > plafond.rlim_cur;
+    const rlimit sans_plafond{RLIM_INFINITY, RLIM_INFINITY};
+    if (plafonne && ::setrlimit(RLIMIT_FSIZE, &sans_plafond) != 0)
+        return EFBIG;
+    fs::copy_file(BOUTIQUE_PROGRAMME, copie, erreur);
+    if (plafonne)
+        ::setrlimit(RLIMIT_FSIZE, &plafond);
+    return erreur.value();
 }
 
 std::string trouver_programme(const char* nom) {

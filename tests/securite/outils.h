@@ -145,6 +145,10 @@ std::string lire(const fs::path& chemin);
 int poser_lien(const fs::path& cible, const fs::path& fichier);
 // chown + chmod, chmod last so that set-id bits survive.
 void attribuer(const fs::path& chemin, uid_t uid, gid_t gid, mode_t mode);
+// A copy of the program at copie, for the set-id and capability cases. Returns 0, EFBIG
+// when the program is larger than the cap on the files a test writes (a sanitized build),
+// or an errno.
+int copier_le_programme(const fs::path& copie);
 // The full path of a program on PATH, empty when missing.
 std::string trouver_programme(const char* nom);
 

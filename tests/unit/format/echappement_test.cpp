@@ -48,6 +48,31 @@ INSTANTIATE_TEST_SUITE_P(
         CasNom{"controle_c1", "\xc2\x9b" "2J\xc2\xa0", "\\xc2\\x9b2J\xc2\xa0"}),
     [](const auto& essai) { return std::string(essai.param.nom); });
 
+// Valid characters that reorder or break the line a terminal shows: escaped like controls,
+// byte by byte. Their neighbours, ordinary characters, are kept.
+INSTANTIATE_TEST_SUITE_P(
+    MarquesDAffichage, Echappement,
+    ::testing::Values(
+        CasNom{"lre_202a", "a\u202a", "a\\xe2\\x80\\xaa"},
+        CasNom{"rle_202b", "a\u202b", "a\\xe2\\x80\\xab"},
+        CasNom{"pdf_202c", "a\u202c", "a\\xe2\\x80\\xac"},
+        CasNom{"lro_202d", "a\u202d", "a\\xe2\\x80\\xad"},
+        CasNom{"rlo_202e", "txt\u202eexe", "txt\\xe2\\x80\\xaeexe"},
+        CasNom{"lri_2066", "a\u2066", "a\\xe2\\x81\\xa6"},
+        CasNom{"rli_2067", "a\u2067", "a\\xe2\\x81\\xa7"},
+        CasNom{"fsi_2068", "a\u2068", "a\\xe2\\x81\\xa8"},
+        CasNom{"pdi_2069", "a\u2069", "a\\xe2\\x81\\xa9"},
+        CasNom{"lrm_200e", "a\u200e", "a\\xe2\\x80\\x8e"},
+        CasNom{"rlm_200f", "a\u200f", "a\\xe2\\x80\\x8f"},
+        CasNom{"alm_061c", "a\u061c", "a\\xd8\\x9c"},
+        CasNom{"ligne_2028", "a\u2028b", "a\\xe2\\x80\\xa8b"},
+        CasNom{"paragraphe_2029", "a\u2029b", "a\\xe2\\x80\\xa9b"},
+        CasNom{"bom_feff", "\ufeffa", "\\xef\\xbb\\xbfa"},
+        // Just outside each range.
+        CasNom{"voisins_gardes", "\u061b\u200d\u2027\u202f\u2065\u206a\ufefe",
+               "\u061b\u200d\u2027\u202f\u2065\u206a\ufefe"}),
+    [](const auto& essai) { return std::string(essai.param.nom); });
+
 // Too small a buffer cuts before an escape or a character, never inside one.
 TEST(EchappementCoupe, JamaisAuMilieuDUnOctetEchappe) {
     char sortie[6];

@@ -69,13 +69,18 @@ int retirer_acl(int fd) {
     return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA ? 0 : errno;
 }
 
-// The access ACL of the file read, or none. A file system without ACLs has none to keep.
-int copier_acl(int source, int cible) {
-    char acl[TAILLE_ACL_MAX];
-    ssize_t n = ::fgetxattr(source, ACL_ACCES, acl, sizeof acl);
-    if (n < 0)
-        return errno == ENODATA || errno == ENOTSUP ? retirer_acl(cible) : errno;
-    if (::fsetxattr(cible, ACL_ACCES, acl, static_cast<std::size_t>(n), 0) != 0 &&
+// The access ACL of fd, taille -1 when it has none. A file system without ACLs has none.
+int lire_acl(int fd, char (&acl)[TAILLE_ACL_MAX], ssize_t& taille) {
+    taille = ::fgetxattr(fd, ACL_ACCES, acl, sizeof acl);
+    if (taille >= 0)
+        return 0;
+    return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+}
+
+int poser_acl(int cible, const char* acl, ssize_t taille) {
+    if (taille < 0)
+        return retirer_acl(cible);
+    if (::fsetxattr(cible, ACL_ACCES, acl, static_cast<std::size_t>(taille), 0) != 0 &&
         errno != ENOTSUP)
         return errno;
     return 0;
@@ -87,16 +92,30 @@ mode_t bits_voulus(mode_t ancien, Protection protection) {
     return protection == Protection::Privee ? 0600 : (ancien & 0666);
 }
 
-// The owner, group, access ACL and permission bits of the file read (see bits_voulus).
-// Only root may give a file away; a user may still pass it to one of its groups.
-int adopter(int fd, const FichierOuvert& modele, Protection protection) {
-    struct stat ancien {};
+// Whether the mode the file read had when opened lets this user write it. The check by
+// name that follows may meet a mode changed since, but the files made take this one: a
+// group member must not have them made narrower than what he could write.
+bool ecriture_permise(const FichierOuvert& modele) {
+    const uid_t moi = ::geteuid();
+    if (moi == 0)
+        return true;
+    const mode_t ecriture = modele.proprietaire == moi ? S_IWUSR : S_IWGRP | S_IWOTH;
+    return (modele.bits & ecriture) != 0;
+}
+
+// The owner, group and permission bits of the file read as it was opened (see
+// bits_voulus), and the access ACL acl. Only root may give a file away; a user may still
+// pass it to one of its groups.
+int adopter(int fd, const FichierOuvert& modele, Protection protection, const char* acl,
+            ssize_t taille_acl) {
     struct stat nouveau {};
-    if (::fstat(modele.fichier.fd(), &ancien) != 0 || ::fstat(fd, &nouveau) != 0)
+    if (::fstat(fd, &nouveau) != 0)
         return errno;
-    if (nouveau.st_uid != ancien.st_uid || nouveau.st_gid != ancien.st_gid) {
-        if (::fchown(fd, ancien.st_uid, ancien.st_gid) != 0 && nouveau.st_gid != ancien.st_gid) {
-            if (::fchown(fd, static_cast<uid_t>(-1), ancien.st_gid) != 0) {
+    const auto uid = static_cast<uid_t>(modele.proprietaire);
+    const auto gid = static_cast<gid_t>(modele.groupe);
+    if (nouveau.st_uid != uid || nouveau.st_gid != gid) {
+        if (::fchown(fd, uid, gid) != 0 && nouveau.st_gid != gid) {
+            if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
                 // Not one of this user's groups: the new file keeps the user's own.
             }
         }
@@ -104,10 +123,11 @@ int adopter(int fd, const FichierOuvert& modele, Protection protection) {
     // The ACL first: setting it sets the group bits, which the chmod then narrows.
     // The password file grants no one else anything, whatever the old one did.
     int numero = protection == Protection::Privee ? retirer_acl(fd)
-                                                   : copier_acl(modele.fichier.fd(), fd);
+                                                   : poser_acl(fd, acl, taille_acl);
     if (numero != 0)
         return numero;
-    return ::fchmod(fd, bits_voulus(ancien.st_mode, protection)) == 0 ? 0 : errno;
+    return ::fchmod(fd, bits_voulus(static_cast<mode_t>(modele.bits), protection)) == 0 ? 0
+                                                                                        : errno;
 }
 
 // Whether nom in dossier holds the file read (or nothing, when none was).
@@ -132,13 +152,19 @@ int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsi
 #endif
 }
 
-// Copies the file read into NOM_SECOURS of the private folder, with its attributes.
-int copier_dans(int prive, const FichierOuvert& remplace) {
+// Copies the file read into NOM_SECOURS of the private folder, with the attributes the new
+// file got: the file read's own may have changed since they were decided.
+int copier_dans(int prive, const FichierOuvert& remplace, Protection protection) {
     Descripteur copie(::openat(prive, NOM_SECOURS,
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!copie.ouvert())
         return errno;
-    int numero = adopter(copie.fd(), remplace, Protection::Partagee);
+    char acl[TAILLE_ACL_MAX];
+    ssize_t taille_acl = -1;
+    Descripteur nouveau(::openat(prive, NOM_NOUVEAU, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    int numero = nouveau.ouvert() ? lire_acl(nouveau.fd(), acl, taille_acl) : errno;
+    if (numero == 0)
+        numero = adopter(copie.fd(), remplace, protection, acl, taille_acl);
     char bloc[16384];
     for (std::int64_t position = 0; numero == 0;) {
         long n = lire_bloc(remplace.fichier.fd(), bloc, sizeof bloc, position);
@@ -161,10 +187,21 @@ int copier_dans(int prive, const FichierOuvert& remplace) {
 // The temporary lives in a private folder made for this save: no other user can rename,
 // replace or open anything in there, whatever the data file's folder allows.
 int EcritureSure::preparer() {
-    // Renaming over a file would bypass its own write protection.
-    if (remplace_ != nullptr &&
-        ::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+    // Renaming over a file would bypass its own write protection. What the files made get
+    // is decided first, from the file as opened, and checked with it.
+    char acl[TAILLE_ACL_MAX];
+    ssize_t taille_acl = -1;
+    if (remplace_ != nullptr) {
+        if (!ecriture_permise(*remplace_))
+            return EACCES;
+        if (protection_ == Protection::Partagee) {
+            if (int numero = lire_acl(remplace_->fichier.fd(), acl, taille_acl); numero != 0)
+                return numero;
+        }
+        if (::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+            0)
+            return errno;
+    }
     supprimer_temporaires_abandonnes(lieu_);
     if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_); numero != 0)
         return numero;
@@ -173,13 +210,14 @@ int EcritureSure::preparer() {
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fichier_.ouvert())
         return errno;
-    return remplace_ != nullptr ? adopter(fichier_.fd(), *remplace_, protection_) : 0;
+    return remplace_ != nullptr
+               ? adopter(fichier_.fd(), *remplace_, protection_, acl, taille_acl)
+               : 0;
 }
 
 bool EcritureSure::attributs_conformes() const {
-    struct stat info {};
-    return ::fstat(remplace_->fichier.fd(), &info) == 0 &&
-           (info.st_mode & 07777) == bits_voulus(info.st_mode, protection_);
+    const auto mode = static_cast<mode_t>(remplace_->bits);
+    return mode == bits_voulus(mode, protection_);
 }
 
 int EcritureSure::synchroniser() { return ::fsync(fichier_.fd()) == 0 ? 0 : errno; }
@@ -205,7 +243,7 @@ Validation EcritureSure::garder_secours(const char* secours) {
     int numero =
         ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_SECOURS, 0) == 0 ? 0 : errno;
     if (numero == EPERM || numero == EOPNOTSUPP) {
-        numero = copier_dans(prive_.fd(), *remplace_);
+        numero = copier_dans(prive_.fd(), *remplace_, protection_);
     } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_SECOURS, remplace_)) {
         // The link was made by name: it must be the file read, not one put there meanwhile.
         return Validation::Changee;

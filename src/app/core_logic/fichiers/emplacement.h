@@ -83,6 +83,9 @@ struct FichierOuvert {
     IdentiteFichier identite{};
     std::int64_t proprietaire = 0;  // its owner's user id
     std::uint32_t bits = 0;         // its permission bits (none where ACLs decide)
+    // Its group when opened (POSIX): with the owner and the bits, what a save gives the
+    // files it makes, never read again from a file that its owner may change meanwhile.
+    std::int64_t groupe = 0;
 };
 
 // Opens the file named in lieu. It must be a regular file: a folder gives EISDIR, a FIFO,

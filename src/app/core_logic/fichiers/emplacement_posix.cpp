@@ -140,10 +140,14 @@ int Marche::suivre_lien(const char* nom, std::string_view composant, std::string
             return errno;
         std::snprintf(vu_, sizeof vu_, "/");
     }
+    // A target that is "/" alone joins what followed without a '/' before it: the walk
+    // goes on from the root, meeting and judging each name, instead of taking the root
+    // for the end of the path.
     char nouveau[LONGUEUR_CHEMIN_MAX] = {};
-    if (!ajouter(nouveau, sizeof nouveau, sans_barres(cible)) ||
-        (!suite.empty() &&
-         (!ajouter(nouveau, sizeof nouveau, "/") || !ajouter(nouveau, sizeof nouveau, suite))))
+    const std::string_view vers = sans_barres(cible);
+    if (!ajouter(nouveau, sizeof nouveau, vers) ||
+        (!suite.empty() && !vers.empty() && !ajouter(nouveau, sizeof nouveau, "/")) ||
+        !ajouter(nouveau, sizeof nouveau, suite))
         return ENAMETOOLONG;
     std::memcpy(reste_, nouveau, sizeof nouveau);
     // A link to "/" or to its own folder leads there at once.
@@ -308,6 +312,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
                        static_cast<std::uint64_t>(info.st_ino)};
     ouvert.proprietaire = info.st_uid;
     ouvert.bits = static_cast<std::uint32_t>(info.st_mode & 07777);
+    ouvert.groupe = info.st_gid;
     return 0;
 }
 

@@ -35,6 +35,24 @@ std::size_t longueur_utf8(std::string_view brut, std::size_t debut) {
     return n;
 }
 
+// Valid characters that a terminal still obeys: C1 controls (some terminals take U+009B
+// for an escape), and the marks that reorder or break what is shown around them.
+bool commande_d_affichage(std::string_view brut, std::size_t debut, std::size_t n) {
+    const auto octet = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(brut[debut + i]));
+    };
+    std::uint32_t point = 0;
+    if (n == 2)
+        point = (octet(0) & 0x1F) << 6 | (octet(1) & 0x3F);
+    else if (n == 3)
+        point = (octet(0) & 0x0F) << 12 | (octet(1) & 0x3F) << 6 | (octet(2) & 0x3F);
+    else
+        return false;
+    return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x2028 && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
+}
+
 }  // namespace
 
 void echapper_nom(std::string_view brut, char* sortie, std::size_t capacite) {
@@ -45,8 +63,8 @@ void echapper_nom(std::string_view brut, char* sortie, std::size_t capacite) {
     for (std::size_t i = 0; i < brut.size();) {
         const auto octet = static_cast<std::uint8_t>(brut[i]);
         std::size_t n = octet >= 0x20 && octet < 0x7F ? 1 : longueur_utf8(brut, i);
-        // C1 controls (U+0080 to U+009F) are valid UTF-8, but some terminals obey them.
-        if (n == 2 && octet == 0xC2 && static_cast<std::uint8_t>(brut[i + 1]) < 0xA0)
+        // Escaped byte by byte: what follows the first is then a lone continuation byte.
+        if (commande_d_affichage(brut, i, n))
             n = 0;
         if (n == 0) {
             if (ecrit + 4 >= capacite)

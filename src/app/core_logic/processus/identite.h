@@ -11,6 +11,10 @@ namespace boutique {
 // or set-group-ID, any user would run the shop with rights not their own.
 bool lance_en_set_id();
 
+// True when the system started this run with more than its caller had, whatever the
+// means: set-id bits, file capabilities, a security module's transition.
+bool lance_avec_privileges();
+
 // When the effective user is root and donnee (opened at the start) belongs to another
 // user, gives up root for good: the owner's user id, primary group and supplementary
 // groups as the user database gives them at a login; for an owner with no entry there,

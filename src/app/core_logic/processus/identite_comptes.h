@@ -19,7 +19,8 @@ struct Compte {
 };
 
 // Fills compte for the account uid. Returns 0, ENOENT when uid has no entry, or the
-// errno of a failure (E2BIG: more than GROUPES_MAX groups).
+// errno of a failure (E2BIG: more than GROUPES_MAX groups; ENAMETOOLONG: from the local
+// files, a name longer than any the reader keeps, refused rather than cut).
 int chercher_compte(uid_t uid, Compte& compte);
 
 }  // namespace boutique

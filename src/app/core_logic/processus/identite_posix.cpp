@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@ namespace {
 
 // Groups first: once the user id is given up, they can no longer be changed.
 int devenir(uid_t utilisateur, const Compte& compte) {
+    // (gid_t)-1 names no group: setresgid would keep root's own.
+    if (compte.groupe == static_cast<gid_t>(-1))
+        return EINVAL;
     if (::setgroups(compte.nb_groupes, compte.groupes) != 0 ||
         ::setresgid(compte.groupe, compte.groupe, compte.groupe) != 0 ||
         ::setresuid(utilisateur, utilisateur, utilisateur) != 0)
@@ -28,6 +32,9 @@ int devenir(uid_t utilisateur, const Compte& compte) {
 }  // namespace
 
 bool lance_en_set_id() { return ::getuid() != ::geteuid() || ::getgid() != ::getegid(); }
+
+// The kernel's own word: capabilities given by the file leave the ids alone.
+bool lance_avec_privileges() { return ::getauxval(AT_SECURE) != 0; }
 
 bool travailler_comme_proprietaire(const DossierDonnee& donnee) {
     // No folder: nothing to protect, and every load and save fails on its own.

@@ -6,6 +6,8 @@ namespace boutique {
 // user's rights.
 bool lance_en_set_id() { return false; }
 
+bool lance_avec_privileges() { return false; }
+
 bool travailler_comme_proprietaire(const DossierDonnee&) { return true; }
 
 bool lance_en_root() { return false; }
