@@ -24,7 +24,15 @@ extern "C" void plafond_atteint(int) {
 }
 
 bool poser_le_plafond() {
-    rlimit taille{PLAFOND_SORTIE, PLAFOND_SORTIE};
+    // The soft limit only, the hard one left as it is: a test that must write one large file
+    // (a copy of a sanitized program) lifts it for that file, which root itself could not
+    // do above a hard limit without CAP_SYS_RESOURCE.
+    rlimit taille{};
+    ::getrlimit(RLIMIT_FSIZE, &taille);
+    if (taille.rlim_max == RLIM_INFINITY || taille.rlim_max > PLAFOND_SORTIE)
+        taille.rlim_cur = PLAFOND_SORTIE;
+    else
+        taille.rlim_cur = taille.rlim_max;
     rlimit coeur{0, 0};  // a killed child's core would be one more large file
     ::setrlimit(RLIMIT_FSIZE, &taille);
     ::setrlimit(RLIMIT_CORE, &coeur);

@@ -406,12 +406,14 @@ int copier_le_programme(const fs::path& copie) {
     if (erreur)
         return erreur.value();
     // The cap on the files a test writes is meant for the runs' output; a sanitized program
-    // outgrows it. Root lifts it for this one copy and puts it back.
+    // outgrows it. It is a soft limit, lifted for this one copy and put back.
     rlimit plafond{};
     const bool plafonne = ::getrlimit(RLIMIT_FSIZE, &plafond) == 0 &&
                           plafond.rlim_cur != RLIM_INFINITY && taille > plafond.rlim_cur;
-    const rlimit sans_plafond{RLIM_INFINITY, RLIM_INFINITY};
-    if (plafonne && ::setrlimit(RLIMIT_FSIZE, &sans_plafond) != 0)
+    if (plafonne && (plafond.rlim_max != RLIM_INFINITY && taille > plafond.rlim_max))
+        return EFBIG;
+    const rlimit leve{plafond.rlim_max, plafond.rlim_max};
+    if (plafonne && ::setrlimit(RLIMIT_FSIZE, &leve) != 0)
         return EFBIG;
     fs::copy_file(BOUTIQUE_PROGRAMME, copie, erreur);
     if (plafonne)
