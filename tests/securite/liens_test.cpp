@@ -112,8 +112,11 @@ TEST_F(Securite, LienVersLaRacineEnCheminJuge) {
                           [&] {
                               if (::symlink("/", donnee("R").c_str()) != 0)
                                   return 1;
-                              return poser_lien("R" + racine("cible").string(),
-                                                donnee("client.txt"));
+                              // Appended rather than prefixed: g++ 12 at -O2 warns
+                              // falsely on "R" + string.
+                              std::string cible = "R";
+                              cible += racine("cible").string();
+                              return poser_lien(cible, donnee("client.txt"));
                           }),
               0);
     const std::string avant = resume(racine());
