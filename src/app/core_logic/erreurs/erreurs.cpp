@@ -23,6 +23,9 @@ void ecrire_erreur(const char* format, ...) {
         std::fwrite(message, 1, static_cast<std::size_t>(taille), stderr);
     else
         std::vfprintf(stderr, format, reprise);
+    // Where standard error is buffered after all (a C runtime that buffers it into a file),
+    // the message still comes before what follows it.
+    std::fflush(stderr);
     va_end(reprise);
     va_end(args);
 }
