@@ -8,9 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/messages.h"
-#include "core_logic/format/echappement.h"
 
 namespace boutique {
 
@@ -81,11 +79,7 @@ int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) 
         lien.juge = true;
         if (lien.proprietaire != moi &&
             (lien.proprietaire != proprietaire || lien.proprietaire != proprietaire_dossier)) {
-            char nom[taille_echappee(sizeof lien.chemin)];
-            echapper_nom(lien.chemin, nom, sizeof nom);
-            ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à "
-                          "vous ni au propriétaire de sa cible et du dossier qui la tient.\n",
-                          nom, static_cast<long long>(lien.proprietaire));
+            signaler_lien_refuse(lien.chemin, lien.proprietaire);
             return EACCES;
         }
     }
