@@ -15,21 +15,13 @@ namespace boutique {
 
 namespace {
 
-// Removes nom from the folder if its process is gone and it is a regular file, or a
-// private folder of this user. Anything else of that name is not a save's.
+// Removes nom from the folder if its process is gone and it is a private folder of this
+// user. Anything else of that name is not a save's.
 void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
     // A process of another user answers EPERM: still alive.
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
         return;
     struct stat info {};
-    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (S_ISREG(info.st_mode)) {
-        ::unlinkat(dossier, nom, 0);
-        return;
-    }
-    if (!S_ISDIR(info.st_mode))
-        return;
     Descripteur prive(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid())
         retirer_dossier_prive(dossier, nom, prive.fd());
