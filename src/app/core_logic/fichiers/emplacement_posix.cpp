@@ -87,6 +87,8 @@ int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) 
 }
 
 int Marche::juger_dossier() {
+    if (nb_liens_ == 0)
+        return 0;
     std::int64_t proprietaire = 0;
     if (int numero = proprietaire_du_dossier(lieu_, proprietaire); numero != 0)
         return numero;
@@ -202,6 +204,8 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
         } else if (suite.empty()) {
             std::memcpy(lieu_.nom, nom, sizeof nom);
             reste_[0] = '\0';
+            if (nb_liens_ == 0)
+                return 0;
             std::int64_t proprietaire_dossier = 0;
             if (int erreur = proprietaire_du_dossier(lieu_, proprietaire_dossier); erreur != 0)
                 return erreur;

@@ -48,8 +48,8 @@ std::int64_t processus_courant();
 // silent when the folder cannot be read.
 void supprimer_temporaires_abandonnes(const Emplacement& lieu);
 
-// POSIX: empties the private folder open as prive of what a save puts there and removes
-// it from dossier under nom, if that name still holds it.
-void retirer_dossier_prive(int dossier, const char* nom, int prive);
+// POSIX: empties the private folder open as prive, of identity identite, of what a save
+// puts there, and removes it from dossier under nom if that name still holds it.
+void retirer_dossier_prive(int dossier, const char* nom, int prive, const IdentiteFichier& identite);
 
 }  // namespace boutique

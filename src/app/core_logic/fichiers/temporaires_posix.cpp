@@ -24,22 +24,22 @@ void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
     struct stat info {};
     Descripteur prive(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid())
-        retirer_dossier_prive(dossier, nom, prive.fd());
+        retirer_dossier_prive(dossier, nom, prive.fd(),
+                              {static_cast<std::uint64_t>(info.st_dev),
+                               static_cast<std::uint64_t>(info.st_ino)});
 }
 
 }  // namespace
 
-void retirer_dossier_prive(int dossier, const char* nom, int prive) {
-    for (const char* entree : {NOM_NOUVEAU, NOM_SECOURS}) {
-        struct stat info {};
-        if (::fstatat(prive, entree, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
-            ::unlinkat(prive, entree, 0);
-    }
+void retirer_dossier_prive(int dossier, const char* nom, int prive, const IdentiteFichier& identite) {
+    // Without AT_REMOVEDIR nothing but a file goes: no need to look first.
+    ::unlinkat(prive, NOM_NOUVEAU, 0);
+    ::unlinkat(prive, NOM_SECOURS, 0);
     // The name may have been given to another folder meanwhile: remove only this one.
-    struct stat lui {};
     struct stat nomme {};
-    if (::fstat(prive, &lui) == 0 && ::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
-        lui.st_dev == nomme.st_dev && lui.st_ino == nomme.st_ino)
+    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IdentiteFichier{static_cast<std::uint64_t>(nomme.st_dev),
+                        static_cast<std::uint64_t>(nomme.st_ino)} == identite)
         ::unlinkat(dossier, nom, AT_REMOVEDIR);
 }
 
@@ -70,6 +70,11 @@ std::int64_t processus_courant() { return ::getpid(); }
 
 // Lists the folder with getdents64 into a buffer on the stack: opendir would allocate.
 void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
+    // A folder with no folder in it holds no private folder: nothing to list. Two links
+    // exactly; a file system that does not count them says 1.
+    struct stat info {};
+    if (::fstat(lieu.dossier.fd(), &info) == 0 && info.st_nlink == 2)
+        return;
     // A descriptor of its own: listing moves its offset.
     Descripteur dossier(::openat(lieu.dossier.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dossier.ouvert())
