@@ -53,8 +53,7 @@ int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 
         struct stat info {};
         if (::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
             (info.st_mode & 077) == 0) {
-            identite = {static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+            identite = identite_de(info);
             return 0;
         }
         prive.fermer();
@@ -141,9 +140,7 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     struct stat info {};
     if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && lu == nullptr;
-    return lu != nullptr && S_ISREG(info.st_mode) &&
-           IdentiteFichier{static_cast<std::uint64_t>(info.st_dev),
-                    static_cast<std::uint64_t>(info.st_ino)} == lu->identite;
+    return lu != nullptr && S_ISREG(info.st_mode) && identite_de(info) == lu->identite;
 }
 
 // renameat2 by its system call: older C libraries have no wrapper. Without the call at

@@ -50,6 +50,7 @@ void supprimer_temporaires_abandonnes(const Emplacement& lieu);
 
 // POSIX: empties the private folder open as prive, of identity identite, of what a save
 // puts there, and removes it from dossier under nom if that name still holds it.
-void retirer_dossier_prive(int dossier, const char* nom, int prive, const IdentiteFichier& identite);
+void retirer_dossier_prive(int dossier, const char* nom, int prive,
+                           const IdentiteFichier& identite);
 
 }  // namespace boutique

@@ -24,22 +24,19 @@ void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
     struct stat info {};
     Descripteur prive(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid())
-        retirer_dossier_prive(dossier, nom, prive.fd(),
-                              {static_cast<std::uint64_t>(info.st_dev),
-                               static_cast<std::uint64_t>(info.st_ino)});
+        retirer_dossier_prive(dossier, nom, prive.fd(), identite_de(info));
 }
 
 }  // namespace
 
-void retirer_dossier_prive(int dossier, const char* nom, int prive, const IdentiteFichier& identite) {
+void retirer_dossier_prive(int dossier, const char* nom, int prive,
+                           const IdentiteFichier& identite) {
     // Without AT_REMOVEDIR nothing but a file goes: no need to look first.
     ::unlinkat(prive, NOM_NOUVEAU, 0);
     ::unlinkat(prive, NOM_SECOURS, 0);
     // The name may have been given to another folder meanwhile: remove only this one.
     struct stat nomme {};
-    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdentiteFichier{static_cast<std::uint64_t>(nomme.st_dev),
-                        static_cast<std::uint64_t>(nomme.st_ino)} == identite)
+    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && identite_de(nomme) == identite)
         ::unlinkat(dossier, nom, AT_REMOVEDIR);
 }
 
