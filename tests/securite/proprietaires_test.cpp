@@ -134,10 +134,11 @@ pid_t pid_disparu() {
     return pid;
 }
 
-// The shop's run cannot signal the cashier's process, which is alive: temporaries named
-// after it are in use and survive the sweep, while those of a process that is gone do
-// not. Both forms: a plain file of the cashier's, and a private folder of the shop's own
-// (its run's process id since given to the cashier's process).
+// The shop's run cannot signal the cashier's process, which is alive: a private folder
+// named after it (the shop's own, its run's process id since given to the cashier's
+// process) is in use and survives the sweep, while that of a process that is gone does
+// not. Plain files of the cashier's named like temporaries are never a save's: they stay
+// whoever's the process.
 TEST_F(Securite, TemporaireDUnProcessusVivantDUnAutre) {
     preparer_boutique(02770, PERSONNEL);
     const fs::path fichier_pid = bac_ / "pid";
@@ -172,7 +173,9 @@ TEST_F(Securite, TemporaireDUnProcessusVivantDUnAutre) {
         return std::vector<fs::path>{donnee(fichier.c_str()), donnee(sauvegarde.c_str()),
                                      nouveau};
     };
-    const std::vector<fs::path> gardes = planter(pid), balayes = planter(mort);
+    std::vector<fs::path> gardes = planter(pid), balayes = planter(mort);
+    gardes.insert(gardes.end(), balayes.begin(), balayes.end() - 1);
+    balayes.erase(balayes.begin(), balayes.end() - 1);
 
     Fin fin = lancer(std::string(CLIENT_AU_MENU) + std::string(ACHAT) + std::string(CLIENT_QUITTE),
                      RESPONSABLE);

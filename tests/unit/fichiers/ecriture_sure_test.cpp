@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -61,6 +62,17 @@ pid_t pid_disparu() {
         ::_exit(0);
     ::waitpid(pid, nullptr, 0);
     return pid;
+}
+
+// What a save killed on the way leaves beside fichier: its private folder, with the new
+// file in it. Returns the folder's path.
+std::string dossier_abandonne(const std::string& fichier) {
+    const std::string prive =
+        fichier + ".tmp-" + std::to_string(pid_disparu()) + "-0123456789abcdef";
+    fs::create_directory(prive);
+    ::chmod(prive.c_str(), 0700);
+    std::ofstream(prive + "/" + NOM_NOUVEAU) << "partiel";
+    return prive;
 }
 
 // ---- Owner, group and permission bits ----
@@ -160,8 +172,7 @@ TEST_P(Liens, LaSauvegardeRemplaceLaCibleEtGardeLesLiens) {
     }
     if (cas.existe)
         ecrire(cas.fichier, ANCIEN);
-    const std::string reste = cas.fichier + ".tmp-" + std::to_string(pid_disparu()) + "-0";
-    ecrire(reste, "partiel");
+    const std::string reste = dossier_abandonne(cas.fichier);
 
     ASSERT_EQ(sauver(), 0);
     for (std::size_t i = 0; i < cas.liens.size(); ++i) {
@@ -289,30 +300,28 @@ TEST(NomsTemporaires, SeulLeMotifExactEstReconnu) {
         {"client.txt.tmp-1234-0123456789abcdef0", false, 0},  // one too many
         {"client.txt.tmp-1234-0123456789ABCDEF", false, 0},
         {"client.txt.tmp-1234-0123456789abcdeg", false, 0},
-        // Names of earlier versions, an attempt number in place of the random part.
-        {"client.txt.tmp-1234-0", true, 1234},
-        {"client.txt.tmp-1234-99", true, 1234},
-        {"client.txt.bak.tmp-77-5", true, 77},
-        {"client.txt.tmp-2147483647-0", true, 2147483647},
-        {"client.txt.tmp-1234-100", false, 0},     // past the attempts ever made
-        {"client.txt.tmp-2147483648-0", false, 0},  // no such process id
-        {"client.txt.tmp-0-0", false, 0},
-        {"client.txt.tmp-01234-0", false, 0},
-        {"client.txt.tmp-1234-07", false, 0},
-        {"client.txt.tmp--1234-0", false, 0},
-        {"client.txt.tmp-+1234-0", false, 0},
+        {"client.txt.tmp-2147483647-0123456789abcdef", true, 2147483647},
+        // An attempt number in place of the random part: no save makes such a name.
+        {"client.txt.tmp-1234-0", false, 0},
+        {"client.txt.tmp-1234-99", false, 0},
+        {"client.txt.bak.tmp-77-5", false, 0},
+        {"client.txt.tmp-2147483648-0123456789abcdef", false, 0},  // no such process id
+        {"client.txt.tmp-0-0123456789abcdef", false, 0},
+        {"client.txt.tmp-01234-0123456789abcdef", false, 0},
+        {"client.txt.tmp--1234-0123456789abcdef", false, 0},
+        {"client.txt.tmp-+1234-0123456789abcdef", false, 0},
         {"client.txt.tmp-1234-", false, 0},
         {"client.txt.tmp-1234", false, 0},
-        {"client.txt.tmp-1234-0-1", false, 0},
-        {"client.txt.tmp-1234-0.bak", false, 0},
-        {"client.txt.tmp-12a4-0", false, 0},
-        {"client.txt.tmp-1234-0 ", false, 0},
-        {"client.txt.bak.bak.tmp-1234-0", false, 0},
-        {"client.txt.old.tmp-1234-0", false, 0},
-        {"xclient.txt.tmp-1234-0", false, 0},
+        {"client.txt.tmp-1234-0123456789abcdef-1", false, 0},
+        {"client.txt.tmp-1234-0123456789abcdef.bak", false, 0},
+        {"client.txt.tmp-12a4-0123456789abcdef", false, 0},
+        {"client.txt.tmp-1234-0123456789abcdef ", false, 0},
+        {"client.txt.bak.bak.tmp-1234-0123456789abcdef", false, 0},
+        {"client.txt.old.tmp-1234-0123456789abcdef", false, 0},
+        {"xclient.txt.tmp-1234-0123456789abcdef", false, 0},
         {"client.txt", false, 0},
         {"client.txt.bak", false, 0},
-        {"articles.txt.tmp-1234-0", false, 0},
+        {"articles.txt.tmp-1234-0123456789abcdef", false, 0},
     };
     for (const CasNom& c : cas) {
         std::int64_t pid = 0;
@@ -340,22 +349,18 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
         ::_exit(0);
     }
     const std::string moi = std::to_string(::getpid());
-    const std::vector<std::string> abandonnes{
-        "client.txt.tmp-" + mort + "-0",
-        "client.txt.tmp-" + mort + "-42",
-        "client.txt.bak.tmp-" + mort + "-0",
-    };
+    const std::string hex = "-0123456789abcdef";
+    // Plain files never come from a save here, whoever's the process: they stay.
     std::vector<std::string> gardes{
-        "client.txt.tmp-" + moi + "-0",
-        "client.txt.tmp-" + std::to_string(vivant) + "-1",
-        "client.txt.bak.tmp-" + std::to_string(vivant) + "-0",
-        "client.txt.tmp-0" + mort + "-0",
-        "client.txt.tmp-" + mort + "-0.old",
-        "articles.txt.tmp-" + mort + "-0",
+        "client.txt.tmp-" + mort + hex,
+        "client.txt.bak.tmp-" + mort + hex,
+        "client.txt.tmp-" + moi + hex,
+        "client.txt.tmp-" + std::to_string(vivant) + hex,
+        "client.txt.tmp-0" + mort + hex,
+        "client.txt.tmp-" + mort + hex + ".old",
+        "articles.txt.tmp-" + mort + hex,
         "client.txt.tmp-" + mort,
     };
-    for (const std::string& n : abandonnes)
-        ecrire("donnee/" + n, "partiel");
     for (const std::string& n : gardes)
         ecrire("donnee/" + n, "autre");
     // A private folder of a dead save, with what a save puts there, goes; right names but
@@ -365,8 +370,8 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
     ::chmod(("donnee/" + prive).c_str(), 0700);
     ecrire("donnee/" + prive + "/" + NOM_NOUVEAU, "partiel");
     ecrire("donnee/" + prive + "/" + NOM_SECOURS, "ancien");
-    const std::string dossier = "client.txt.tmp-" + mort + "-1";
-    const std::string lien = "client.txt.tmp-" + mort + "-2";
+    const std::string dossier = "client.txt.tmp-" + mort + "-" + std::string(16, 'd');
+    const std::string lien = "client.txt.tmp-" + mort + "-" + std::string(16, 'e');
     fs::create_directory("donnee/" + dossier);
     ecrire("donnee/" + dossier + "/autre", "garde");
     fs::create_symlink("client.txt", "donnee/" + lien);
@@ -399,7 +404,7 @@ TEST_F(EcritureSureTest, TemporairesDeProcessusDisparusSupprimesLesAutresGardes)
     std::sort(gardes.begin(), gardes.end());
     EXPECT_EQ(noms("donnee"), gardes);
     EXPECT_EQ(lire("donnee/client.txt"), NOUVEAU);
-    EXPECT_EQ(lire("donnee/client.txt.tmp-" + moi + "-0"), "autre");
+    EXPECT_EQ(lire("donnee/client.txt.tmp-" + mort + hex), "autre");
     EXPECT_EQ(lire("donnee/" + dossier + "/autre"), "garde");
 }
 
@@ -407,8 +412,7 @@ TEST_F(EcritureSureTest, NombreuxFichiersTousParcourus) {
     // More names than one listing buffer holds: the leftover listed last is found too.
     for (int i = 0; i < 400; ++i)
         ecrire("donnee/autre-fichier-au-nom-assez-long-" + std::to_string(i), "");
-    const std::string reste = "donnee/client.txt.tmp-" + std::to_string(pid_disparu()) + "-0";
-    ecrire(reste, "partiel");
+    const std::string reste = dossier_abandonne("donnee/client.txt");
     for (int i = 400; i < 800; ++i)
         ecrire("donnee/autre-fichier-au-nom-assez-long-" + std::to_string(i), "");
     ASSERT_EQ(sauver(), 0);

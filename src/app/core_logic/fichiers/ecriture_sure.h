@@ -101,6 +101,7 @@ private:
     // name of the file's folder (else empty).
     char secours_[LONGUEUR_NOM_MAX + 1] = {};
     Descripteur prive_;    // the private folder, where the system has one
+    IdentiteFichier identite_prive_{};
     Descripteur fichier_;  // the temporary file
     bool prepare_ = false;
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists

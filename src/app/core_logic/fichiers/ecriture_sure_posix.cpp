@@ -25,7 +25,7 @@ constexpr unsigned ECHANGE = 1U << 1;       // RENAME_EXCHANGE
 // there, and opens it. It must then be this user's, closed to everyone else: a folder
 // put in its place between the two steps is not used. Returns 0 or an errno.
 int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
-                        Descripteur& prive) {
+                        Descripteur& prive, IdentiteFichier& identite) {
     int numero = EEXIST;
     for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
         if (!nommer_temporaire(nom, lieu.nom, processus_courant(), nombre_imprevisible())) {
@@ -52,8 +52,10 @@ int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 
         }
         struct stat info {};
         if (::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
-            (info.st_mode & 077) == 0)
+            (info.st_mode & 077) == 0) {
+            identite = identite_de(info);
             return 0;
+        }
         prive.fermer();
         numero = EEXIST;
     }
@@ -71,7 +73,10 @@ int retirer_acl(int fd) {
 
 // The access ACL of fd, taille -1 when it has none. A file system without ACLs has none.
 int lire_acl(int fd, char (&acl)[TAILLE_ACL_MAX], ssize_t& taille) {
-    taille = ::fgetxattr(fd, ACL_ACCES, acl, sizeof acl);
+    // Its size first: a buffer offered makes the kernel allocate and clear as much.
+    taille = ::fgetxattr(fd, ACL_ACCES, nullptr, 0);
+    if (taille > 0)
+        taille = ::fgetxattr(fd, ACL_ACCES, acl, sizeof acl);
     if (taille >= 0)
         return 0;
     return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
@@ -135,9 +140,7 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     struct stat info {};
     if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT && lu == nullptr;
-    return lu != nullptr && S_ISREG(info.st_mode) &&
-           IdentiteFichier{static_cast<std::uint64_t>(info.st_dev),
-                    static_cast<std::uint64_t>(info.st_ino)} == lu->identite;
+    return lu != nullptr && S_ISREG(info.st_mode) && identite_de(info) == lu->identite;
 }
 
 // renameat2 by its system call: older C libraries have no wrapper. Without the call at
@@ -203,7 +206,7 @@ int EcritureSure::preparer() {
             return errno;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_); numero != 0)
+    if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_, identite_prive_); numero != 0)
         return numero;
     const mode_t mode = remplace_ != nullptr || protection_ == Protection::Privee ? 0600 : 0666;
     fichier_.reprendre(::openat(prive_.fd(), NOM_NOUVEAU,
@@ -229,7 +232,7 @@ bool EcritureSure::nom_inchange() const {
 void EcritureSure::nettoyer() {
     fichier_.fermer();
     if (prive_.ouvert())
-        retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
+        retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
 }
 
 // A hard link keeps the old version without the data file ever being missing: it is made
@@ -287,7 +290,7 @@ Validation EcritureSure::installer() {
 
 int EcritureSure::conclure() {
     // Gone before the folder is synced: one commit carries both.
-    retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd());
+    retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
     prive_.fermer();
     // The rename itself reaches the disk only with its folder.
     return ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;

@@ -22,6 +22,12 @@ struct IdentiteFichier {
     bool operator==(const IdentiteFichier&) const = default;
 };
 
+// The same from what stat gives (POSIX).
+template <class Etat>
+IdentiteFichier identite_de(const Etat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 struct Emplacement {
     Descripteur dossier;                    // the folder that really holds the file
     char nom[LONGUEUR_NOM_MAX + 1] = {};    // its name there

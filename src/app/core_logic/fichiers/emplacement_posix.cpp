@@ -8,9 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/fichiers/messages.h"
-#include "core_logic/format/echappement.h"
 
 namespace boutique {
 
@@ -36,7 +34,7 @@ private:
     int suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
                     std::int64_t proprietaire);
     int juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier);
-    int juger_dossier();
+    int juger_ici(std::int64_t proprietaire);
     void prendre_reste(std::string_view suite);
 
     Emplacement& lieu_;
@@ -81,22 +79,22 @@ int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) 
         lien.juge = true;
         if (lien.proprietaire != moi &&
             (lien.proprietaire != proprietaire || lien.proprietaire != proprietaire_dossier)) {
-            char nom[taille_echappee(sizeof lien.chemin)];
-            echapper_nom(lien.chemin, nom, sizeof nom);
-            ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à "
-                          "vous ni au propriétaire de sa cible et du dossier qui la tient.\n",
-                          nom, static_cast<long long>(lien.proprietaire));
+            signaler_lien_refuse(lien.chemin, lien.proprietaire);
             return EACCES;
         }
     }
     return 0;
 }
 
-int Marche::juger_dossier() {
-    std::int64_t proprietaire = 0;
-    if (int numero = proprietaire_du_dossier(lieu_, proprietaire); numero != 0)
+// What is reached here: a file of owner proprietaire, or (-1) the folder itself or a file
+// still to be made in it. The folder's owner is asked only when a link waits.
+int Marche::juger_ici(std::int64_t proprietaire) {
+    if (nb_liens_ == 0)
+        return 0;
+    std::int64_t dossier = 0;
+    if (int numero = proprietaire_du_dossier(lieu_, dossier); numero != 0)
         return numero;
-    return juger(proprietaire, proprietaire);
+    return juger(proprietaire < 0 ? dossier : proprietaire, dossier);
 }
 
 int Marche::entrer(std::string_view composant, std::string_view suite) {
@@ -109,7 +107,7 @@ int Marche::entrer(std::string_view composant, std::string_view suite) {
     if (!ajouter(vu_, sizeof vu_, composant) || !ajouter(vu_, sizeof vu_, "/"))
         return ENAMETOOLONG;
     prendre_reste(suite);
-    return juger_dossier();
+    return juger_ici(-1);
 }
 
 int Marche::suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
@@ -151,7 +149,7 @@ int Marche::suivre_lien(const char* nom, std::string_view composant, std::string
         return ENAMETOOLONG;
     std::memcpy(reste_, nouveau, sizeof nouveau);
     // A link to "/" or to its own folder leads there at once.
-    return juger_dossier();
+    return juger_ici(-1);
 }
 
 // Walks the path one name at a time through folder descriptors: a link is read, never
@@ -181,11 +179,11 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
         if (composant.empty()) {
             // The path ends on a folder: the file is that folder itself.
             std::snprintf(lieu_.nom, sizeof lieu_.nom, ".");
-            return juger_dossier();
+            return juger_ici(-1);
         }
         if (composant == "." && !suite.empty()) {
             prendre_reste(suite);
-            if (int numero = juger_dossier(); numero != 0)
+            if (int numero = juger_ici(-1); numero != 0)
                 return numero;
             continue;
         }
@@ -200,7 +198,7 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
             // A file still to be made: judged by the folder it would be made in.
             std::memcpy(lieu_.nom, nom, sizeof nom);
             reste_[0] = '\0';
-            return juger_dossier();
+            return juger_ici(-1);
         }
         int numero = 0;
         if (S_ISLNK(info.st_mode)) {
@@ -208,10 +206,7 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
         } else if (suite.empty()) {
             std::memcpy(lieu_.nom, nom, sizeof nom);
             reste_[0] = '\0';
-            std::int64_t proprietaire_dossier = 0;
-            if (int erreur = proprietaire_du_dossier(lieu_, proprietaire_dossier); erreur != 0)
-                return erreur;
-            return juger(info.st_uid, proprietaire_dossier);
+            return juger_ici(info.st_uid);
         } else {
             numero = entrer(composant, suite);
         }
@@ -249,8 +244,7 @@ void DossierDonnee::ouvrir() {
         vu_ = ::fstat(dossier_.fd(), &info) == 0;
     else
         vu_ = ::stat(chemin_, &info) == 0;
-    identite_vue_ = {static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
+    identite_vue_ = identite_de(info);
 }
 
 void DossierDonnee::rouvrir() { ouvrir(); }
@@ -259,8 +253,7 @@ void DossierDonnee::rouvrir() { ouvrir(); }
 bool DossierDonnee::remplace() const {
     struct stat info {};
     const bool vu = ::stat(chemin_, &info) == 0;
-    const IdentiteFichier maintenant{static_cast<std::uint64_t>(info.st_dev),
-                                     static_cast<std::uint64_t>(info.st_ino)};
+    const IdentiteFichier maintenant = identite_de(info);
     if (!ouvert())
         return vu != vu_ || (vu && maintenant != identite_vue_);
     if (vu)
@@ -308,8 +301,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         return numero;
     }
     ouvert.taille = info.st_size;
-    ouvert.identite = {static_cast<std::uint64_t>(info.st_dev),
-                       static_cast<std::uint64_t>(info.st_ino)};
+    ouvert.identite = identite_de(info);
     ouvert.proprietaire = info.st_uid;
     ouvert.bits = static_cast<std::uint32_t>(info.st_mode & 07777);
     ouvert.groupe = info.st_gid;

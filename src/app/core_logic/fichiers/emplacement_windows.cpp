@@ -190,8 +190,7 @@ bool lecture_refusee_dans(int dossier, const char* nom) {
     for (wchar_t* c = large; *c != L'\0'; ++c)
         if (*c == L'/')
             *c = L'\\';
-    constexpr DWORD PARTAGE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE, nullptr, OPEN_EXISTING,
+    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE_TOTAL, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_ACCESS_DENIED;

@@ -38,6 +38,14 @@ void signaler_non_ordinaire(const char* chemin) {
     ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
 }
 
+void signaler_lien_refuse(const char* chemin, std::int64_t proprietaire) {
+    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
+    echapper_nom(chemin, nom, sizeof nom);
+    ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à vous ni "
+                  "au propriétaire de sa cible et du dossier qui la tient.\n",
+                  nom, static_cast<long long>(proprietaire));
+}
+
 void signaler_lien_non_suivi(const char* chemin) {
     char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
     echapper_nom(chemin, nom, sizeof nom);

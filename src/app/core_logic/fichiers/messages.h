@@ -23,6 +23,10 @@ void signaler_sans_verrou(std::string_view dossier, int echec);
 // The file at chemin is a FIFO, a device or a socket: it is not used.
 void signaler_non_ordinaire(const char* chemin);
 
+// The link at chemin belongs to proprietaire, who owns neither what it leads to nor the
+// folder that holds that: it is not followed.
+void signaler_lien_refuse(const char* chemin, std::int64_t proprietaire);
+
 // Windows: the path chemin holds a link, which is never followed there.
 void signaler_lien_non_suivi(const char* chemin);
 

@@ -34,15 +34,14 @@ bool est_aleatoire(std::string_view texte) {
     return true;
 }
 
-// "PID-X" with PID a possible process id and X the random part, or an attempt number.
+// "PID-X" with PID a possible process id and X the random part.
 bool lire_suffixe(std::string_view suffixe, std::int64_t& pid) {
     std::size_t tiret = suffixe.find('-');
     if (tiret == std::string_view::npos)
         return false;
-    long p = 0, essai = 0;
-    const std::string_view fin = suffixe.substr(tiret + 1);
+    long p = 0;
     if (!lire_decimal(suffixe.substr(0, tiret), 0x7fffffffL, p) || p == 0 ||
-        !(est_aleatoire(fin) || lire_decimal(fin, ESSAIS_NOM_TEMPORAIRE - 1, essai)))
+        !est_aleatoire(suffixe.substr(tiret + 1)))
         return false;
     pid = p;
     return true;

@@ -1,6 +1,6 @@
 // The temporaries of a save, "<file>.tmp-PID-RANDOM", and the removal of those that a
 // save killed on the way left behind. On POSIX the name is that of a private folder
-// holding the new file and the backup's new link; earlier versions left plain files.
+// holding the new file and the backup's new link; on Windows, of the file itself.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,7 @@ bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64
 bool nommer_secours(std::span<char> nom, std::string_view fichier);
 
 // True when nom is exactly the name of a temporary of the file named fichier (in the same
-// folder), or of its ".bak"; pid is then the process that made it. Names of earlier
-// versions (an attempt number below 100 in place of the random part) are recognised too.
+// folder), or of its ".bak"; pid is then the process that made it.
 bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int64_t& pid);
 
 // 64 bits that another user cannot foresee.
@@ -44,12 +43,14 @@ std::uint64_t nombre_imprevisible();
 std::int64_t processus_courant();
 
 // Removes, in the folder of lieu, the temporaries of its file and of its ".bak" whose
-// process is gone: plain files, and private folders of this user with what a save puts
-// there. Leaves everything else, and stays silent when the folder cannot be read.
+// process is gone: what this platform's save makes (POSIX: private folders of this user,
+// with what a save puts there; Windows: plain files). Leaves everything else, and stays
+// silent when the folder cannot be read.
 void supprimer_temporaires_abandonnes(const Emplacement& lieu);
 
-// POSIX: empties the private folder open as prive of what a save puts there and removes
-// it from dossier under nom, if that name still holds it.
-void retirer_dossier_prive(int dossier, const char* nom, int prive);
+// POSIX: empties the private folder open as prive, of identity identite, of what a save
+// puts there, and removes it from dossier under nom if that name still holds it.
+void retirer_dossier_prive(int dossier, const char* nom, int prive,
+                           const IdentiteFichier& identite);
 
 }  // namespace boutique

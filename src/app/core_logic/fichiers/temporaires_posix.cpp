@@ -15,39 +15,28 @@ namespace boutique {
 
 namespace {
 
-// Removes nom from the folder if its process is gone and it is a regular file, or a
-// private folder of this user. Anything else of that name is not a save's.
+// Removes nom from the folder if its process is gone and it is a private folder of this
+// user. Anything else of that name is not a save's.
 void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
     // A process of another user answers EPERM: still alive.
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
         return;
     struct stat info {};
-    if (::fstatat(dossier, nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (S_ISREG(info.st_mode)) {
-        ::unlinkat(dossier, nom, 0);
-        return;
-    }
-    if (!S_ISDIR(info.st_mode))
-        return;
     Descripteur prive(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (prive.ouvert() && ::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid())
-        retirer_dossier_prive(dossier, nom, prive.fd());
+        retirer_dossier_prive(dossier, nom, prive.fd(), identite_de(info));
 }
 
 }  // namespace
 
-void retirer_dossier_prive(int dossier, const char* nom, int prive) {
-    for (const char* entree : {NOM_NOUVEAU, NOM_SECOURS}) {
-        struct stat info {};
-        if (::fstatat(prive, entree, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
-            ::unlinkat(prive, entree, 0);
-    }
+void retirer_dossier_prive(int dossier, const char* nom, int prive,
+                           const IdentiteFichier& identite) {
+    // Without AT_REMOVEDIR nothing but a file goes: no need to look first.
+    ::unlinkat(prive, NOM_NOUVEAU, 0);
+    ::unlinkat(prive, NOM_SECOURS, 0);
     // The name may have been given to another folder meanwhile: remove only this one.
-    struct stat lui {};
     struct stat nomme {};
-    if (::fstat(prive, &lui) == 0 && ::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
-        lui.st_dev == nomme.st_dev && lui.st_ino == nomme.st_ino)
+    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && identite_de(nomme) == identite)
         ::unlinkat(dossier, nom, AT_REMOVEDIR);
 }
 
@@ -78,6 +67,11 @@ std::int64_t processus_courant() { return ::getpid(); }
 
 // Lists the folder with getdents64 into a buffer on the stack: opendir would allocate.
 void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
+    // A folder with no folder in it holds no private folder: nothing to list. Two links
+    // exactly; a file system that does not count them says 1.
+    struct stat info {};
+    if (::fstat(lieu.dossier.fd(), &info) == 0 && info.st_nlink == 2)
+        return;
     // A descriptor of its own: listing moves its offset.
     Descripteur dossier(::openat(lieu.dossier.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dossier.ouvert())

@@ -3,6 +3,8 @@
 // there, root's run can then do no more than the folder's owner could.
 #pragma once
 
+#include <cstdint>
+
 #include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {
@@ -31,5 +33,21 @@ bool lance_en_root();
 // folder has that same owner (also when it could not be opened), else says so on
 // standard error and returns false: the run must then end.
 bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee& donnee, bool root_au_depart);
+
+// What taking the owner's identity came to, per platform; the shared code words it.
+struct PriseIdentite {
+    enum class Refus : std::uint8_t {
+        Aucun,
+        SansCompteGroupeZero,  // an owner with no account, a folder of group 0
+        Echec,                 // echec says why
+        AutreProprietaire,     // a folder put in place, not owned by the identity taken
+    };
+    Refus refus = Refus::Aucun;
+    int echec = 0;
+    std::int64_t proprietaire = 0;  // the folder's owner
+    std::int64_t pris = 0;          // the identity already taken
+};
+PriseIdentite prendre_identite(const DossierDonnee& donnee);
+PriseIdentite prendre_identite_du_nouveau(const DossierDonnee& donnee, bool root_au_depart);
 
 }  // namespace boutique

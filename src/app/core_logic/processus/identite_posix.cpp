@@ -1,13 +1,11 @@
 #include "core_logic/processus/identite.h"
 
 #include <cerrno>
-#include <cstring>
 #include <grp.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/processus/identite_comptes.h"
 
 namespace boutique {
@@ -36,58 +34,46 @@ bool lance_en_set_id() { return ::getuid() != ::geteuid() || ::getgid() != ::get
 // The kernel's own word: capabilities given by the file leave the ids alone.
 bool lance_avec_privileges() { return ::getauxval(AT_SECURE) != 0; }
 
-bool travailler_comme_proprietaire(const DossierDonnee& donnee) {
+PriseIdentite prendre_identite(const DossierDonnee& donnee) {
     // No folder: nothing to protect, and every load and save fails on its own.
     if (::geteuid() != 0 || !donnee.ouvert())
-        return true;
+        return {};
     struct stat info {};
-    int numero = ::fstat(donnee.fd(), &info) == 0 ? 0 : errno;
-    if (numero == 0 && info.st_uid == 0)
-        return true;
+    int echec = ::fstat(donnee.fd(), &info) == 0 ? 0 : errno;
+    if (echec == 0 && info.st_uid == 0)
+        return {};
     Compte compte;
-    if (numero == 0)
-        numero = chercher_compte(info.st_uid, compte);
-    if (numero == ENOENT) {
+    if (echec == 0)
+        echec = chercher_compte(info.st_uid, compte);
+    if (echec == ENOENT) {
         // Group 0 would give root's group to whoever could write into the folder.
-        if (info.st_gid == 0) {
-            ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : "
-                          "l'utilisateur %lld n'a pas d'entrée dans la base des utilisateurs "
-                          "et le groupe du dossier est le groupe 0.\n",
-                          static_cast<long long>(info.st_uid));
-            return false;
-        }
+        if (info.st_gid == 0)
+            return {PriseIdentite::Refus::SansCompteGroupeZero, 0, info.st_uid, 0};
         compte.groupe = info.st_gid;
         compte.nb_groupes = 0;
-        numero = 0;
+        echec = 0;
     }
-    if (numero == 0)
-        numero = devenir(info.st_uid, compte);
-    if (numero != 0) {
-        ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : %s\n",
-                      std::strerror(numero));
-        return false;
-    }
-    return true;
+    if (echec == 0)
+        echec = devenir(info.st_uid, compte);
+    if (echec != 0)
+        return {PriseIdentite::Refus::Echec, echec, info.st_uid, 0};
+    return {};
 }
 
 bool lance_en_root() { return ::geteuid() == 0; }
 
-bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee& donnee, bool root_au_depart) {
+PriseIdentite prendre_identite_du_nouveau(const DossierDonnee& donnee, bool root_au_depart) {
     if (!root_au_depart)
-        return true;
+        return {};
     if (::geteuid() == 0)
-        return travailler_comme_proprietaire(donnee);
+        return prendre_identite(donnee);
     // The owner's identity cannot be given back: a folder the run may not open is judged
     // by its name, looked at only.
     struct stat info {};
     if ((donnee.ouvert() ? ::fstat(donnee.fd(), &info) : ::stat(donnee.chemin(), &info)) != 0 ||
         info.st_uid == ::geteuid())
-        return true;
-    ecrire_erreur("Impossible de prendre l'identité du propriétaire de donnee : le dossier mis "
-                  "à sa place appartient à l'utilisateur %lld, et cette séance a déjà pris "
-                  "l'identité de l'utilisateur %lld.\n",
-                  static_cast<long long>(info.st_uid), static_cast<long long>(::geteuid()));
-    return false;
+        return {};
+    return {PriseIdentite::Refus::AutreProprietaire, 0, info.st_uid, ::geteuid()};
 }
 
 }  // namespace boutique

@@ -8,10 +8,10 @@ bool lance_en_set_id() { return false; }
 
 bool lance_avec_privileges() { return false; }
 
-bool travailler_comme_proprietaire(const DossierDonnee&) { return true; }
+PriseIdentite prendre_identite(const DossierDonnee&) { return {}; }
 
 bool lance_en_root() { return false; }
 
-bool travailler_comme_proprietaire_du_nouveau(const DossierDonnee&, bool) { return true; }
+PriseIdentite prendre_identite_du_nouveau(const DossierDonnee&, bool) { return {}; }
 
 }  // namespace boutique
