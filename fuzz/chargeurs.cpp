@@ -79,7 +79,7 @@ struct Gardee {
 struct Articles {
     Gardee<std::int32_t> ref;
     Gardee<float> poids, volume, prix;
-    boutique::ReleveChargement releve;
+    boutique::ChargementArticles charge;
     void preparer() {
         ref.preparer();
         poids.preparer();
@@ -95,21 +95,12 @@ struct Articles {
     std::int32_t charger(std::int32_t capacite) {
         return boutique::chargementArticles(boutique::DossierDonnee("donnee"), ref.colonne,
                                             poids.colonne, volume.colonne, prix.colonne, capacite,
-                                            releve);
+                                            charge);
     }
-    // Saved right after the load: the loaded rows are their own base.
+    // Saved right after the load, whose rows are the save's base.
     std::int32_t sauver(std::int32_t n) const {
-        auto* base = new boutique::TableArticles;
-        base->ref = ref.colonne;
-        base->poids = poids.colonne;
-        base->volume = volume.colonne;
-        base->prix = prix.colonne;
-        base->nb_articles = n;
-        std::int32_t r = boutique::sauvegardArticles(boutique::DossierDonnee("donnee"), ref.colonne,
-                                                     poids.colonne, volume.colonne, prix.colonne, n,
-                                                     *base, releve);
-        delete base;
-        return r;
+        return boutique::sauvegardArticles(boutique::DossierDonnee("donnee"), ref.colonne,
+                                           poids.colonne, volume.colonne, prix.colonne, n, charge);
     }
     std::string texte(std::int32_t n) const {
         std::string t;
@@ -128,7 +119,7 @@ struct Clients {
     Gardee<std::int32_t> num_client;
     Gardee<float> cagnotte;
     Gardee<std::int32_t> etat;
-    boutique::ReleveChargement releve;
+    boutique::ChargementClients charge;
     void preparer() {
         num_client.preparer();
         cagnotte.preparer();
@@ -141,20 +132,12 @@ struct Clients {
     }
     std::int32_t charger(std::int32_t capacite) {
         return boutique::charger_clients(boutique::DossierDonnee("donnee"), num_client.colonne,
-                                         cagnotte.colonne, etat.colonne, capacite, releve);
+                                         cagnotte.colonne, etat.colonne, capacite, charge);
     }
-    // Saved right after the load: the loaded rows are their own base.
+    // Saved right after the load, whose rows are the save's base.
     std::int32_t sauver(std::int32_t n) const {
-        auto* base = new boutique::TableClients;
-        base->num_client = num_client.colonne;
-        base->cagnotte = cagnotte.colonne;
-        base->etat = etat.colonne;
-        base->nb_clients = n;
-        std::int32_t r =
-            boutique::sauvegarde_clients(boutique::DossierDonnee("donnee"), num_client.colonne,
-                                         cagnotte.colonne, etat.colonne, n, *base, releve);
-        delete base;
-        return r;
+        return boutique::sauvegarde_clients(boutique::DossierDonnee("donnee"), num_client.colonne,
+                                            cagnotte.colonne, etat.colonne, n, charge);
     }
     std::string texte(std::int32_t n) const {
         std::string t;
@@ -258,7 +241,7 @@ void cycle(const char* chemin, const std::uint8_t* octets, std::size_t taille, s
     verifier(premier->sauver(n) == 0, "save failed");
     std::string sauve = lire_fichier(chemin);
     // The rows, then what the load did not take, as it was.
-    const std::int64_t reste = premier->releve.reste;
+    const std::int64_t reste = premier->charge.releve.reste;
     verifier(reste >= -1 && reste <= static_cast<std::int64_t>(taille), "rest out of the file");
     std::string attendu = premier->texte(n);
     if (reste >= 0)
