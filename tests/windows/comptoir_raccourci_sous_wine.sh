@@ -7,17 +7,8 @@
 #   comptoir_raccourci_sous_wine.sh WINDOWS_BUILD     (exit 77: no tmux)
 set -u
 windows=$(realpath "${1:?Windows build folder}")
-ici=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-command -v tmux >/dev/null || { echo "tmux absent : essai du raccourci Comptoir sauté"; exit 77; }
-
-travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-comptoir.XXXXXX")
-export WINEPREFIX="$travail/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-session=boutique-comptoir-$$
-trap 'tmux -L "$session" kill-server 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$travail"' EXIT
-mkdir "$WINEPREFIX"
-"$wine" wineboot -i >/dev/null 2>&1
+nom=raccourci sujet="essai du raccourci Comptoir"
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_wine.sh"
 # Where the installer puts them (installateur_sous_wine.sh reads the shortcut itself).
 programme="$WINEPREFIX/drive_c/Program Files/boutique"
 magasin="$WINEPREFIX/drive_c/ProgramData/boutique"
@@ -25,16 +16,9 @@ mkdir -p "$programme" "$magasin"
 cp "$windows/boutique.exe" "$windows/comptoir.cmd" "$programme/"
 cp -r "$ici/../../exemple/donnee" "$magasin/"
 
-ecran() { tmux -L "$session" capture-pane -p -t "$session"; }
-touches() { tmux -L "$session" send-keys -t "$session" "$@"; }
-attendre() {  # attendre COMMAND...: up to 30 s for it to succeed
+attendre_que() {  # attendre_que COMMAND...: up to 30 s for it to succeed
   for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
   return 1
-}
-reussis=0 echecs=0
-verifier() {  # verifier DESCRIPTION COMMANDE...
-  if "${@:2}"; then echo "ok : $1"; reussis=$((reussis + 1))
-  else echo "ÉCHEC : $1"; echecs=$((echecs + 1)); ecran; fi
 }
 invite() { ecran | grep -q "interface n°: *$"; }
 vente_enregistree() { grep -qx "101 13.16 0" "$magasin/donnee/client.txt"; }
@@ -44,12 +28,11 @@ client_suivant() {
 }
 
 # What a shortcut to a .cmd runs, in the shortcut's working folder.
-tmux -L "$session" new-session -d -s "$session" -x 100 -y 50 \
-  "cd '$magasin' && '$wine' cmd /c 'C:\\Program Files\\boutique\\comptoir.cmd'; sleep 60"
-verifier "comptoir.cmd lance boutique.exe" attendre invite
+terminal 100 "cd '$magasin' && '$wine' cmd /c 'C:\\Program Files\\boutique\\comptoir.cmd'; sleep 60"
+verifier "comptoir.cmd lance boutique.exe" attendre_que invite
 # Customer 101 buys two 1001 (typed ahead: the console keeps them for the reads).
 for k in 2 101 0 1000 1000 3 1001 2 9; do touches "$k" Enter; done
-verifier "la vente enregistrée dans le dossier du magasin" attendre vente_enregistree
+verifier "la vente enregistrée dans le dossier du magasin" attendre_que vente_enregistree
 # Entrée until the next customer's screen, for a pause between customers if the loop has
 # one (a pause may drop keys typed before it): an empty line at the first prompt is ignored.
 entree_jusqu_au_suivant() {
@@ -62,5 +45,4 @@ entree_jusqu_au_suivant() {
 }
 verifier "le client suivant attendu" entree_jusqu_au_suivant
 
-echo "comptoir raccourci: $reussis passed, $echecs failed"
-[ "$echecs" = 0 ]
+bilan "comptoir raccourci"

@@ -6,46 +6,21 @@
 #   comptoir_sous_wine.sh WINDOWS_BUILD     (exit 77: no tmux)
 set -u
 windows=$(realpath "${1:?Windows build folder}")
-ici=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-command -v tmux >/dev/null || { echo "tmux absent : essai du comptoir sauté"; exit 77; }
-
-travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-comptoir-wine.XXXXXX")
-export WINEPREFIX="$travail/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-session=boutique-comptoir-$$-0
-trap 'tmux -L "$session" kill-server 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$travail"' EXIT
-mkdir "$WINEPREFIX" "$travail/magasin"
-"$wine" wineboot -i >/dev/null 2>&1
+nom=comptoir sujet="essai du comptoir"
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_wine.sh"
+mkdir "$travail/magasin"
 cp "$windows/boutique.exe" "$windows/comptoir.cmd" "$travail/magasin/"
 PAUSE="Appuyez sur Entrée pour le client suivant\."
 AVIS="ATTENTION : cette séance n'a pas tout enregistré (code 1)\. Merci d'appeler le personnel du magasin\."
 
-reussis=0 echecs=0
-verifier() {  # verifier DESCRIPTION COMMANDE...
-  if "${@:2}"; then echo "ok : $1"; reussis=$((reussis + 1))
-  else echo "ÉCHEC : $1"; echecs=$((echecs + 1)); ecran; fi
-}
-ecran() { tmux -L "$session" capture-pane -p -t "$session"; }
-touches() { tmux -L "$session" send-keys -t "$session" "$@"; }
-attendre() {  # attendre MOTIF: up to 30 s for a line of the screen
-  for _ in $(seq 300); do ecran | grep -q "$1" && return 0; sleep 0.1; done
-  return 1
-}
+
 taper() {  # taper KEY...: each once the program waits
   for k in "$@"; do touches "$k" Enter; sleep 0.5; done
 }
-terminaux=0
 ouvrir() {  # a new terminal running the loop in the shop folder, data fresh from the sample
-  tmux -L "$session" kill-server 2>/dev/null
   rm -rf "$travail/magasin/donnee"
   cp -r "$ici/../../exemple/donnee" "$travail/magasin/"
-  # A server of its own each time: a new session could reach the old server while it
-  # is still going away, and die with it.
-  terminaux=$((terminaux + 1))
-  session=boutique-comptoir-$$-$terminaux
-  tmux -L "$session" new-session -d -s "$session" -x 160 -y 50 \
-    "cd '$travail/magasin' && '$wine' cmd /c comptoir.cmd; echo FINI; sleep 60"
+  terminal 160 "cd '$travail/magasin' && '$wine' cmd /c comptoir.cmd; echo FINI; sleep 60"
   attendre "interface n°: *$"
 }
 # The next customer's window: cleared, the interface choice at the top.
@@ -86,5 +61,4 @@ sleep 2
 touches y Enter
 verifier "Ctrl-C pendant la pause arrête la boucle" attendre FINI
 
-echo "comptoir: $reussis passed, $echecs failed"
-[ "$echecs" = 0 ]
+bilan "comptoir"

@@ -7,40 +7,16 @@
 #   fenetre_clavier_sous_wine.sh WINDOWS_BUILD     (exit 77: no tmux)
 set -u
 windows=$(realpath "${1:?Windows build folder}")
-ici=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-command -v tmux >/dev/null || { echo "tmux absent : essai du clavier sauté"; exit 77; }
-
-travail=$(mktemp -d "${TMPDIR:-/tmp}/boutique-clavier.XXXXXX")
-export WINEPREFIX="$travail/prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-session=boutique-clavier-$$-0
-trap 'tmux -L "$session" kill-server 2>/dev/null; "$wineserver" -k 2>/dev/null; rm -rf "$travail"' EXIT
-mkdir "$WINEPREFIX" "$travail/magasin"
-"$wine" wineboot -i >/dev/null 2>&1
+nom=clavier sujet="essai du clavier"
+. "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_wine.sh"
+mkdir "$travail/magasin"
 cp -r "$ici/../../exemple/donnee" "$travail/magasin/"
 cp "$windows/boutique.exe" "$travail/magasin/"
 
-reussis=0 echecs=0
-verifier() {  # verifier DESCRIPTION COMMANDE...
-  if "${@:2}"; then echo "ok : $1"; reussis=$((reussis + 1))
-  else echo "ÉCHEC : $1"; echecs=$((echecs + 1)); ecran; fi
-}
-ecran() { tmux -L "$session" capture-pane -p -t "$session"; }
-touches() { tmux -L "$session" send-keys -t "$session" "$@"; }
-attendre() {  # attendre MOTIF: up to 30 s for a line of the screen
-  for _ in $(seq 300); do ecran | grep -q "$1" && return 0; sleep 0.1; done
-  return 1
-}
-terminaux=0
 ouvrir() {  # ouvrir COMMAND: a new terminal running it in the shop folder
-  tmux -L "$session" kill-server 2>/dev/null
-  terminaux=$((terminaux + 1))
-  session=boutique-clavier-$$-$terminaux
   # The terminal's suspend key off: Ctrl-Z then reaches the console as the key it is on
   # Windows, instead of stopping wine.
-  tmux -L "$session" new-session -d -s "$session" -x 100 -y 50 \
-    "stty susp undef; cd '$travail/magasin' && $1; echo FINI \$?; sleep 60"
+  terminal 100 "stty susp undef; cd '$travail/magasin' && $1; echo FINI \$?; sleep 60"
 }
 
 ouvrir "'$wine' cmd /c boutique.exe"
@@ -83,5 +59,4 @@ verifier "touches d'avance : la fenêtre reste, « Au revoir ! » lisible" \
 touches Enter
 verifier "touches d'avance : une nouvelle Entrée ferme" attendre "^FINI 0$"
 
-echo "clavier: $reussis passed, $echecs failed"
-[ "$echecs" = 0 ]
+bilan "clavier"
