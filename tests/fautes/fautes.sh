@@ -303,6 +303,14 @@ executer() {  # runs the program with stdin from $1, extra strace args in STRACE
         >"$DOSSIER/sortie" 2>"$DOSSIER/erreur")
 }
 
+# A traced run that only finds which call to fail: the folder is put back as it was after it.
+sonder() {
+    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
+    executer "$DOSSIER/entree"
+    rm -rf "$TRAVAIL/donnee"
+    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+}
+
 printf '%s%s' "$AVANT" "$APRES" >"$DOSSIER/entree"
 case "$PANNE" in
 absent)
@@ -327,10 +335,7 @@ copie_eintr:*)
     # file ("ancien" in the private folder) was made; the second one interrupts it.
     F=$(fichier_de "${PANNE#*:}")
     STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,pread64,linkat -e inject=linkat:error=EPERM)
-    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
-    executer "$DOSSIER/entree"
-    rm -rf "$TRAVAIL/donnee"
-    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    sonder
     RANG=$(awk -v f="$F" '
         {
             sub(/^[0-9]+ +/, "")
@@ -354,10 +359,7 @@ copie_eintr:*)
 lecture:*)
     # A first traced run finds the load's open of the file, the second fails its second read.
     STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,read)
-    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
-    executer "$DOSSIER/entree"
-    rm -rf "$TRAVAIL/donnee"
-    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    sonder
     RANG=$(awk -v f="$F" '
         {
             sub(/^[0-9]+ +/, "")
@@ -380,10 +382,7 @@ lecture:*)
     # and the backup's new link are made in a private folder "F.tmp-...".
     APPEL_SYSTEME=${APPEL%_*}
     STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat,renameat2)
-    cp -a "$TRAVAIL/donnee" "$DOSSIER/copie_sonde"
-    executer "$DOSSIER/entree"
-    rm -rf "$TRAVAIL/donnee"
-    cp -a "$DOSSIER/copie_sonde" "$TRAVAIL/donnee"
+    sonder
     # Prints the call's name and its rank among the calls of that name.
     read -r APPEL_SYSTEME RANG < <(awk -v appel="$APPEL" -v systeme="$APPEL_SYSTEME" -v f="$F" -v voulu="$OCCURRENCE" '
         {
