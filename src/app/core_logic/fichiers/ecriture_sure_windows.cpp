@@ -14,33 +14,24 @@ namespace sw = systeme_windows;
 namespace {
 
 // Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns its descriptor, or -1 with echec set.
-int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
-                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& echec) {
-    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
+// there. Returns 0 or an errno.
+int creer_temporaire(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
+                     Descripteur& fichier) {
+    return creer_sous_nom_neuf(nom, lieu.nom, [&] {
         sw::CheminLarge large;
-        if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible()) ||
-            !sw::chemin_dans(lieu, nom, large)) {
-            echec = ENAMETOOLONG;
-            break;
-        }
+        if (!sw::chemin_dans(lieu, nom, large))
+            return ENAMETOOLONG;
         HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            int fd = sw::descripteur_de(h, _O_RDWR);
-            if (fd < 0) {
-                echec = errno;
-                ::DeleteFileW(large);
-                break;
-            }
-            return fd;
-        }
-        echec = sw::derniere_erreur();
-        if (echec != EEXIST)
-            break;
-    }
-    nom[0] = '\0';
-    return -1;
+        if (h == INVALID_HANDLE_VALUE)
+            return sw::derniere_erreur();
+        fichier.reprendre(sw::descripteur_de(h, _O_RDWR));
+        if (fichier.ouvert())
+            return 0;
+        const int echec = errno;
+        ::DeleteFileW(large);
+        return echec;
+    });
 }
 
 // Whether the name still holds the file read (or still nothing, when none was).
@@ -131,9 +122,7 @@ int EcritureSure::preparer() {
             return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    int echec = 0;
-    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, echec));
-    return fichier_.ouvert() ? 0 : echec;
+    return creer_temporaire(lieu_, temporaire_, fichier_);
 }
 
 // No mode bits to mend: the replace keeps the file's own security.
