@@ -1,7 +1,6 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 
 #include "core_logic/fichiers/systeme_windows.h"
@@ -39,10 +38,7 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
     sw::CheminLarge large;
     if (!sw::chemin_dans(lieu, nom, large))
         return false;
-    HANDLE h = ::CreateFileW(large, FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(large, FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD erreur = ::GetLastError();
         return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
@@ -65,7 +61,6 @@ bool refus_passager(DWORD erreur) {
     return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION ||
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
-
 
 // While another program holds the file at chemin open without letting it be renamed (a
 // spreadsheet showing it), a replace waits for it, saying so once: giving up would lose
@@ -90,10 +85,7 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 }  // namespace
 
 bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
-    HANDLE h = ::CreateFileW(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     FILE_BASIC_INFO info{};
@@ -193,8 +185,7 @@ int EcritureSure::ranger_secours(const char* secours) {
     if (!sw::chemin_dans(lieu_, secours_, ancien) || !sw::chemin_dans(lieu_, secours, cible))
         return ENAMETOOLONG;
     char nom[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
-    std::snprintf(nom, sizeof nom, "%s%.*s", lieu_.chemin,
-                  static_cast<int>(SUFFIXE_SECOURS.size()), SUFFIXE_SECOURS.data());
+    nommer_secours(nom, lieu_.chemin);
     const bool relache = sw::changer_lecture_seule(cible, false);
     DWORD erreur = ERROR_SUCCESS;
     if (remplacer(cible, nom, erreur, [&] {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-
 namespace boutique::systeme_windows {
 
 int numero_de(DWORD erreur) {
@@ -94,6 +93,11 @@ int descripteur_de(HANDLE h, int drapeaux) {
     return fd;
 }
 
+HANDLE ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage) {
+    return ::CreateFileW(chemin, acces, partage, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info) {
     if (::GetFileInformationByHandle(h, &info) == 0)
         return false;
@@ -113,9 +117,7 @@ void Attente::patienter(Attendu attendu, std::string_view nom) {
 // Asking only to delete conflicts with any handle opened without FILE_SHARE_DELETE, and
 // with nothing else: the open itself tells who holds the file.
 bool tenu_par_un_autre(const wchar_t* chemin) {
-    HANDLE h = ::CreateFileW(chemin, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = ouvrir_tel_quel(chemin, DELETE);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD erreur = ::GetLastError();
         return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION;
