@@ -104,12 +104,9 @@ int adopter(int fd, const FichierOuvert& modele, Protection protection, const ch
         return errno;
     const auto uid = static_cast<uid_t>(modele.proprietaire);
     const auto gid = static_cast<gid_t>(modele.groupe);
-    if (nouveau.st_uid != uid || nouveau.st_gid != gid) {
-        if (::fchown(fd, uid, gid) != 0 && nouveau.st_gid != gid) {
-            if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
-                // Not one of this user's groups: the new file keeps the user's own.
-            }
-        }
+    if ((nouveau.st_uid != uid || nouveau.st_gid != gid) && ::fchown(fd, uid, gid) != 0 &&
+        nouveau.st_gid != gid && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+        // Not one of this user's groups: the new file keeps the user's own.
     }
     // The ACL first: setting it sets the group bits, which the chmod then narrows.
     // The password file grants no one else anything, whatever the old one did.

@@ -53,11 +53,9 @@ public:
     int numero() const { return numero_; }
     const char* chemin() const { return chemin_; }
 
-    // Whether chemin now leads elsewhere than when it was opened: the folder held was
-    // renamed, or another stands in its place; for a folder that could not be opened, the
-    // name now leads to something new (a folder restored since). Only compared, never
-    // used. A folder removed with nothing in its place is not replaced: every access then
-    // fails on its own.
+    // Whether chemin now leads elsewhere than when it was opened (the folder held renamed
+    // or replaced; for one not opened, a folder restored since): only compared, never
+    // used. A folder removed with nothing in its place is not replaced.
     bool remplace() const;
     // Opens chemin anew, by the same rule as at the start, instead of the folder held.
     void rouvrir();
