@@ -58,15 +58,14 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
         return sw::derniere_erreur();
     IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!sw::identite_de(h, identite, info)) {
-        int numero = sw::derniere_erreur();
+    int numero = sw::identite_de(h, identite, info) ? 0 : sw::derniere_erreur();
+    if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        numero = ENOTDIR;
+    else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        numero = EACCES;
+    if (numero != 0) {
         ::CloseHandle(h);
         return numero;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        ::CloseHandle(h);
-        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ENOTDIR : EACCES;
     }
     dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
     return dossier.ouvert() ? 0 : errno;
