@@ -55,49 +55,12 @@ void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
 // The same when the reading itself failed there, with the system's reason (an errno).
 void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero);
 
-// Reads records into rows 0, 1, ... until the end, an unreadable record, or a complete
-// record beyond the capacity. lire(flux) converts one record's fields into the caller's
-// locals (true when all were converted); ranger(rang) stores them into that row. reste
-// gets the offset where the first record not stored begins, or -1. Reports on standard
-// error as a load does when chemin is given, silently otherwise.
-template <class Lire, class Ranger>
-std::int32_t lire_enregistrements(Flux& flux, std::int32_t capacite, Lire& lire, Ranger& ranger,
-                                  std::int64_t& reste, const char* chemin) {
-    std::int32_t nb = 0;
-    reste = -1;
-    while (sauter_blancs(flux)) {
-        std::int64_t ligne = flux.ligne();
-        std::int64_t debut = flux.position();
-        if (!lire(flux)) {
-            // A read that failed is told below, as what it is.
-            if (chemin != nullptr && !flux.en_erreur())
-                signaler_ligne_illisible(chemin, ligne);
-            reste = debut;
-            break;
-        }
-        if (nb >= capacite || nb >= CAPACITE) {
-            if (chemin != nullptr)
-                ecrire_erreur("Tableau plein");
-            reste = debut;
-            break;
-        }
-        ranger(nb);
-        ++nb;
-    }
-    // A failing read must not pass for the end: what it hid is not loaded either.
-    if (flux.en_erreur()) {
-        if (chemin != nullptr)
-            signaler_lecture_interrompue(chemin, flux.ligne(),
-                                         flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO);
-        if (reste < 0)
-            reste = flux.position();
-    }
-    return nb;
-}
-
-// Reads the records of an open file (see lire_enregistrements), then on to the size it
-// had when opened, so that releve covers every byte. Returns the number of rows; erreur
-// gets the errno of a read that failed on the way, or 0.
+// Reads the records of an open file into rows 0, 1, ... until the end, an unreadable
+// record, or a complete record beyond the capacity, then on to the size it had when
+// opened, so that releve covers every byte. lire(flux) converts one record's fields into
+// the caller's locals (true when all were converted); ranger(rang) stores them into that
+// row. Reports on standard error as a load does when chemin is given, silently otherwise.
+// Returns the number of rows; erreur gets the errno of a read that failed on the way, or 0.
 template <class Lire, class Ranger>
 std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite, Lire& lire,
                              Ranger& ranger, ReleveChargement& releve, const char* chemin,
@@ -106,25 +69,38 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
     Flux flux(fichier.fichier.fd());
     flux.borner(fichier.taille);
     flux.suivre(releve.empreinte);
-    std::int32_t nb = lire_enregistrements(flux, capacite, lire, ranger, releve.reste, chemin);
+    auto echec = [&] { return flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO; };
+    std::int32_t nb = 0;
+    while (sauter_blancs(flux)) {
+        std::int64_t ligne = flux.ligne();
+        std::int64_t debut = flux.position();
+        if (!lire(flux)) {
+            // A read that failed is told below, as what it is.
+            if (chemin != nullptr && !flux.en_erreur())
+                signaler_ligne_illisible(chemin, ligne);
+            releve.reste = debut;
+            break;
+        }
+        if (nb >= capacite || nb >= CAPACITE) {
+            if (chemin != nullptr)
+                ecrire_erreur("Tableau plein");
+            releve.reste = debut;
+            break;
+        }
+        ranger(nb);
+        ++nb;
+    }
+    // A failing read must not pass for the end: what it hid is not loaded either.
+    if (flux.en_erreur()) {
+        if (chemin != nullptr)
+            signaler_lecture_interrompue(chemin, flux.ligne(), echec());
+        if (releve.reste < 0)
+            releve.reste = flux.position();
+    }
     flux.epuiser();
     releve.present = true;
-    erreur = flux.en_erreur() ? (flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO) : 0;
+    erreur = flux.en_erreur() ? echec() : 0;
     return nb;
-}
-
-// Loads the records of chemin, reporting as a load does. Returns the number of rows, or
-// -1 when the file cannot be opened.
-template <class Lire, class Ranger>
-std::int32_t charger_enregistrements(const DossierDonnee& donnee, const char* chemin,
-                                     std::int32_t capacite, Lire lire, Ranger ranger,
-                                     ReleveChargement& releve) {
-    releve = ReleveChargement{};
-    FichierLu fichier(donnee, chemin);
-    if (!fichier.ouvert())
-        return -1;
-    int erreur = 0;
-    return relever_fichier(fichier.fichier(), capacite, lire, ranger, releve, chemin, erreur);
 }
 
 }  // namespace boutique

@@ -55,22 +55,11 @@ bool EcritureSure::commencer() {
     if (int echec = preparer(); echec != 0)
         return echouer(echec);
     prepare_ = true;
-    char bloc[sizeof tampon_];
-    for (std::int64_t position = 0; position < identiques_;) {
-        std::int64_t voulu = identiques_ - position;
-        long n = lire_bloc(remplace_->fichier.fd(), bloc,
-                           voulu < static_cast<std::int64_t>(sizeof bloc)
-                               ? static_cast<std::size_t>(voulu)
-                               : sizeof bloc,
-                           position);
-        if (n <= 0)
-            return echouer(n < 0 ? errno : EIO);
-        if (int echec = ecrire_bloc(fichier_.fd(), bloc, static_cast<std::size_t>(n));
-            echec != 0)
-            return echouer(echec);
-        position += n;
-    }
-    return true;
+    // With no file read, nothing was passed on: nothing is read.
+    const int echec = transmettre<sizeof tampon_>(
+        remplace_ != nullptr ? remplace_->fichier.fd() : -1, 0, identiques_, EIO,
+        [&](const char* bloc, std::size_t n) { return ecrire_bloc(fichier_.fd(), bloc, n); });
+    return echec == 0 || echouer(echec);
 }
 
 bool EcritureSure::vider_tampon() {
@@ -119,9 +108,6 @@ Validation EcritureSure::valider(Secours secours) {
     return mettre_en_place(secours);
 }
 
-// Flushes and syncs the new file; checks that the name still holds the file read; sets
-// that file aside when it is to be kept; puts the new file in place; only then lets the
-// file set aside take the old ".bak"'s place, and makes the folder's changes durable.
 Validation EcritureSure::mettre_en_place(Secours secours) {
     if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;

@@ -38,7 +38,6 @@ public:
     // refuses a file the program may not write, and removes first what earlier saves
     // whose process is gone left. lieu and remplace must outlive this object.
     EcritureSure(const Emplacement& lieu, const FichierOuvert* remplace, Protection protection);
-    // Removes the temporary file unless the replacement was made.
     ~EcritureSure();
     EcritureSure(const EcritureSure&) = delete;
     EcritureSure& operator=(const EcritureSure&) = delete;

@@ -26,29 +26,17 @@ constexpr unsigned ECHANGE = 1U << 1;       // RENAME_EXCHANGE
 // put in its place between the two steps is not used. Returns 0 or an errno.
 int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
                         Descripteur& prive, IdentiteFichier& identite) {
-    int numero = EEXIST;
-    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
-        if (!nommer_temporaire(nom, lieu.nom, processus_courant(), nombre_imprevisible())) {
-            numero = ENAMETOOLONG;
-            break;
-        }
-        if (::mkdirat(lieu.dossier.fd(), nom, 0700) != 0) {
-            numero = errno;
-            if (numero != EEXIST)
-                break;
-            continue;
-        }
+    return creer_sous_nom_neuf(nom, lieu.nom, [&] {
+        if (::mkdirat(lieu.dossier.fd(), nom, 0700) != 0)
+            return errno;
         prive.reprendre(
             ::openat(lieu.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!prive.ouvert()) {
-            numero = errno;
+            const int echec = errno;
             // Empty, as just made: nothing of this save may stay behind. Only a folder put
             // in its place meanwhile makes it worth another name.
             ::unlinkat(lieu.dossier.fd(), nom, AT_REMOVEDIR);
-            if (numero != ELOOP && numero != ENOTDIR && numero != ENOENT)
-                break;
-            numero = EEXIST;
-            continue;
+            return echec == ELOOP || echec == ENOTDIR || echec == ENOENT ? EEXIST : echec;
         }
         struct stat info {};
         if (::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
@@ -57,10 +45,8 @@ int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 
             return 0;
         }
         prive.fermer();
-        numero = EEXIST;
-    }
-    nom[0] = '\0';
-    return numero;
+        return EEXIST;
+    });
 }
 
 // No access ACL on fd: drops what the folder's default ACL gave a new file. Looked for
@@ -118,12 +104,9 @@ int adopter(int fd, const FichierOuvert& modele, Protection protection, const ch
         return errno;
     const auto uid = static_cast<uid_t>(modele.proprietaire);
     const auto gid = static_cast<gid_t>(modele.groupe);
-    if (nouveau.st_uid != uid || nouveau.st_gid != gid) {
-        if (::fchown(fd, uid, gid) != 0 && nouveau.st_gid != gid) {
-            if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
-                // Not one of this user's groups: the new file keeps the user's own.
-            }
-        }
+    if ((nouveau.st_uid != uid || nouveau.st_gid != gid) && ::fchown(fd, uid, gid) != 0 &&
+        nouveau.st_gid != gid && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+        // Not one of this user's groups: the new file keeps the user's own.
     }
     // The ACL first: setting it sets the group bits, which the chmod then narrows.
     // The password file grants no one else anything, whatever the old one did.

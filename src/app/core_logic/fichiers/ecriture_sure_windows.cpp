@@ -1,7 +1,6 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 
 #include "core_logic/fichiers/systeme_windows.h"
@@ -14,33 +13,24 @@ namespace sw = systeme_windows;
 namespace {
 
 // Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns its descriptor, or -1 with echec set.
-int creer_temporaire(const Emplacement& lieu, std::string_view fichier,
-                     char (&nom)[LONGUEUR_NOM_MAX + 1], int& echec) {
-    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE; ++essai) {
+// there. Returns 0 or an errno.
+int creer_temporaire(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
+                     Descripteur& fichier) {
+    return creer_sous_nom_neuf(nom, lieu.nom, [&] {
         sw::CheminLarge large;
-        if (!nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible()) ||
-            !sw::chemin_dans(lieu, nom, large)) {
-            echec = ENAMETOOLONG;
-            break;
-        }
+        if (!sw::chemin_dans(lieu, nom, large))
+            return ENAMETOOLONG;
         HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            int fd = sw::descripteur_de(h, _O_RDWR);
-            if (fd < 0) {
-                echec = errno;
-                ::DeleteFileW(large);
-                break;
-            }
-            return fd;
-        }
-        echec = sw::derniere_erreur();
-        if (echec != EEXIST)
-            break;
-    }
-    nom[0] = '\0';
-    return -1;
+        if (h == INVALID_HANDLE_VALUE)
+            return sw::derniere_erreur();
+        fichier.reprendre(sw::descripteur_de(h, _O_RDWR));
+        if (fichier.ouvert())
+            return 0;
+        const int echec = errno;
+        ::DeleteFileW(large);
+        return echec;
+    });
 }
 
 // Whether the name still holds the file read (or still nothing, when none was).
@@ -48,10 +38,7 @@ bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuv
     sw::CheminLarge large;
     if (!sw::chemin_dans(lieu, nom, large))
         return false;
-    HANDLE h = ::CreateFileW(large, FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(large, FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD erreur = ::GetLastError();
         return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
@@ -74,7 +61,6 @@ bool refus_passager(DWORD erreur) {
     return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION ||
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
-
 
 // While another program holds the file at chemin open without letting it be renamed (a
 // spreadsheet showing it), a replace waits for it, saying so once: giving up would lose
@@ -99,10 +85,7 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 }  // namespace
 
 bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
-    HANDLE h = ::CreateFileW(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     FILE_BASIC_INFO info{};
@@ -131,9 +114,7 @@ int EcritureSure::preparer() {
             return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    int echec = 0;
-    fichier_.reprendre(creer_temporaire(lieu_, lieu_.nom, temporaire_, echec));
-    return fichier_.ouvert() ? 0 : echec;
+    return creer_temporaire(lieu_, temporaire_, fichier_);
 }
 
 // No mode bits to mend: the replace keeps the file's own security.
@@ -204,8 +185,7 @@ int EcritureSure::ranger_secours(const char* secours) {
     if (!sw::chemin_dans(lieu_, secours_, ancien) || !sw::chemin_dans(lieu_, secours, cible))
         return ENAMETOOLONG;
     char nom[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
-    std::snprintf(nom, sizeof nom, "%s%.*s", lieu_.chemin,
-                  static_cast<int>(SUFFIXE_SECOURS.size()), SUFFIXE_SECOURS.data());
+    nommer_secours(nom, lieu_.chemin);
     const bool relache = sw::changer_lecture_seule(cible, false);
     DWORD erreur = ERROR_SUCCESS;
     if (remplacer(cible, nom, erreur, [&] {

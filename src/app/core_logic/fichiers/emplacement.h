@@ -3,6 +3,7 @@
 // folder, so that nobody who can write into donnee/ can redirect a later step.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,11 +53,9 @@ public:
     int numero() const { return numero_; }
     const char* chemin() const { return chemin_; }
 
-    // Whether chemin now leads elsewhere than when it was opened: the folder held was
-    // renamed, or another stands in its place; for a folder that could not be opened, the
-    // name now leads to something new (a folder restored since). Only compared, never
-    // used. A folder removed with nothing in its place is not replaced: every access then
-    // fails on its own.
+    // Whether chemin now leads elsewhere than when it was opened (the folder held renamed
+    // or replaced; for one not opened, a folder restored since): only compared, never
+    // used. A folder removed with nothing in its place is not replaced.
     bool remplace() const;
     // Opens chemin anew, by the same rule as at the start, instead of the folder held.
     void rouvrir();
@@ -115,5 +114,28 @@ long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position);
 
 // Writes all taille bytes. Returns 0 or an errno.
 int ecrire_bloc(int fd, const char* octets, std::size_t taille);
+
+// Hands the bytes of fd from depuis to jusqu_a to recevoir(bloc, n), at most Taille at a
+// time. Returns 0, the errno of a failed read, what recevoir returned other than 0, or
+// court when the file ends sooner.
+template <std::size_t Taille, class Recevoir>
+int transmettre(int fd, std::int64_t depuis, std::int64_t jusqu_a, int court,
+                Recevoir recevoir) {
+    char bloc[Taille];
+    for (std::int64_t position = depuis; position < jusqu_a;) {
+        const std::int64_t voulu = jusqu_a - position;
+        const long n = lire_bloc(fd, bloc,
+                                 voulu < static_cast<std::int64_t>(Taille)
+                                     ? static_cast<std::size_t>(voulu)
+                                     : Taille,
+                                 position);
+        if (n <= 0)
+            return n == 0 ? court : errno != 0 ? errno : EIO;
+        if (int echec = recevoir(bloc, static_cast<std::size_t>(n)); echec != 0)
+            return echec;
+        position += n;
+    }
+    return 0;
+}
 
 }  // namespace boutique

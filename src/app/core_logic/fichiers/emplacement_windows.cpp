@@ -16,10 +16,7 @@ namespace sw = systeme_windows;
 
 namespace {
 
-constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 bool est_separateur(char c) { return c == '/' || c == '\\'; }
-
 
 // No link is followed on Windows: every name on the way must be a plain folder, and the
 // file itself no link. A name still missing is left to the open that follows.
@@ -55,22 +52,20 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
     sw::CheminLarge large;
     if (!sw::elargir(chemin, large))
         return ENAMETOOLONG;
-    HANDLE h = ::CreateFileW(large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (h == INVALID_HANDLE_VALUE)
         return sw::derniere_erreur();
     IdentiteFichier identite;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!sw::identite_de(h, identite, info)) {
-        int numero = sw::derniere_erreur();
+    int numero = sw::identite_de(h, identite, info) ? 0 : sw::derniere_erreur();
+    if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        numero = ENOTDIR;
+    else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        numero = EACCES;
+    if (numero != 0) {
         ::CloseHandle(h);
         return numero;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        ::CloseHandle(h);
-        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ENOTDIR : EACCES;
     }
     dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
     return dossier.ouvert() ? 0 : errno;
@@ -157,8 +152,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         return ENAMETOOLONG;
     // Shared for deletion too: another run's save must be able to replace the file while
     // this one reads it, as a rename does on POSIX.
-    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE_TOTAL, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(large, GENERIC_READ);
     if (h == INVALID_HANDLE_VALUE)
         return sw::derniere_erreur();
     BY_HANDLE_FILE_INFORMATION info{};
@@ -190,8 +184,7 @@ bool lecture_refusee_dans(int dossier, const char* nom) {
     for (wchar_t* c = large; *c != L'\0'; ++c)
         if (*c == L'/')
             *c = L'\\';
-    HANDLE h = ::CreateFileW(large, GENERIC_READ, PARTAGE_TOTAL, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = sw::ouvrir_tel_quel(large, GENERIC_READ);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_ACCESS_DENIED;
     ::CloseHandle(h);

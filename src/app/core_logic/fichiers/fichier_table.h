@@ -85,9 +85,14 @@ template <class Table, class Colonnes>
 std::int32_t charger_table(const DossierDonnee& donnee, const char* chemin, Colonnes session,
                            std::int32_t capacite, Chargement<Table>& charge) {
     table_fichier::EnregistrementDe<Table> lu;
-    const std::int32_t nb = charger_enregistrements(
-        donnee, chemin, capacite, [&](Flux& flux) { return lu.lire(flux); },
-        [&](std::int32_t rang) { lu.ranger(session, rang); }, charge.releve);
+    auto lire = [&](Flux& flux) { return lu.lire(flux); };
+    auto ranger = [&](std::int32_t rang) { lu.ranger(session, rang); };
+    charge.releve = ReleveChargement{};
+    FichierLu fichier(donnee, chemin);
+    int erreur = 0;
+    const std::int32_t nb = fichier.ouvert() ? relever_fichier(fichier.fichier(), capacite, lire,
+                                                               ranger, charge.releve, chemin, erreur)
+                                             : -1;
     table_fichier::copier_lignes(session, colonnes(charge.base), nb);
     nombre(charge.base) = nb;
     return nb;

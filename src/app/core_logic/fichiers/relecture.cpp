@@ -1,6 +1,5 @@
 #include "core_logic/fichiers/relecture.h"
 
-#include <cerrno>
 #include <string_view>
 
 namespace boutique {
@@ -18,22 +17,13 @@ int copier_reste(const Relecture& relue, std::int64_t depuis, EcritureSure& fich
     const FichierOuvert* lu = relue.remplace();
     if (depuis < 0 || lu == nullptr)
         return 0;
-    char bloc[16384];
-    for (std::int64_t position = depuis; position < lu->taille;) {
-        std::int64_t voulu = lu->taille - position;
-        std::size_t taille = voulu < static_cast<std::int64_t>(sizeof bloc)
-                                 ? static_cast<std::size_t>(voulu)
-                                 : sizeof bloc;
-        long n = lire_bloc(lu->fichier.fd(), bloc, taille, position);
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;  // cut shorter since: what is left is all there is
-        if (!fichier.ecrire(std::string_view(bloc, static_cast<std::size_t>(n))))
-            return fichier.erreur();
-        position += n;
-    }
-    return 0;
+    // A file cut shorter since: what is left is all there is.
+    return transmettre<16384>(lu->fichier.fd(), depuis, lu->taille, 0,
+                              [&](const char* bloc, std::size_t n) {
+                                  return fichier.ecrire(std::string_view(bloc, n))
+                                             ? 0
+                                             : fichier.erreur();
+                              });
 }
 
 }  // namespace boutique

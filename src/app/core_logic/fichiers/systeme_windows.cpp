@@ -5,52 +5,37 @@
 #include <fcntl.h>
 #include <io.h>
 
-
 namespace boutique::systeme_windows {
 
+namespace {
+
+// Each system error and its errno; EIO for any other.
+constexpr struct {
+    DWORD erreur;
+    int numero;
+} NUMEROS[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},       {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},        {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},         {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES},    {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_PRIVILEGE_NOT_HELD, EACCES},   {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_FILE_EXISTS, EEXIST},          {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_DISK_FULL, ENOSPC},            {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}, {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},       {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_INVALID_NAME, EINVAL},         {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_NOT_SUPPORTED, ENOTSUP},       {ERROR_INVALID_FUNCTION, ENOTSUP},
+    {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+};
+
+}  // namespace
+
 int numero_de(DWORD erreur) {
-    switch (erreur) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_PRIVILEGE_NOT_HELD:
-        return EACCES;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER:
-        return EINVAL;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-        return ENOTSUP;
-    case ERROR_CANT_RESOLVE_FILENAME:
-        return ELOOP;
-    default:
-        return EIO;
-    }
+    for (const auto& rang : NUMEROS)
+        if (rang.erreur == erreur)
+            return rang.numero;
+    return EIO;
 }
 
 int derniere_erreur() {
@@ -94,6 +79,11 @@ int descripteur_de(HANDLE h, int drapeaux) {
     return fd;
 }
 
+HANDLE ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage) {
+    return ::CreateFileW(chemin, acces, partage, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info) {
     if (::GetFileInformationByHandle(h, &info) == 0)
         return false;
@@ -113,9 +103,7 @@ void Attente::patienter(Attendu attendu, std::string_view nom) {
 // Asking only to delete conflicts with any handle opened without FILE_SHARE_DELETE, and
 // with nothing else: the open itself tells who holds the file.
 bool tenu_par_un_autre(const wchar_t* chemin) {
-    HANDLE h = ::CreateFileW(chemin, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = ouvrir_tel_quel(chemin, DELETE);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD erreur = ::GetLastError();
         return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION;

@@ -35,6 +35,11 @@ bool chemin_dans(int dossier, const char* nom, CheminLarge& large);
 HANDLE poignee(int fd);
 int descripteur_de(HANDLE h, int drapeaux);
 
+// Opens the name chemin itself, never what a reparse point leads to, a folder as well as
+// a file; INVALID_HANDLE_VALUE with GetLastError() on failure.
+inline constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+HANDLE ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage = PARTAGE_TOTAL);
+
 // What tells two files apart, from an open handle.
 bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info);
 

@@ -3,6 +3,7 @@
 // holding the new file and the backup's new link; on Windows, of the file itself.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -41,6 +42,21 @@ std::uint64_t nombre_imprevisible();
 
 // This run's process id, as temporaries name it.
 std::int64_t processus_courant();
+
+// Gives nom one new temporary name of fichier after another, each passed to creer, until
+// creer returns anything but EEXIST (0: made). Returns 0 or an errno; nom is then empty.
+template <class Creer>
+int creer_sous_nom_neuf(char (&nom)[LONGUEUR_NOM_MAX + 1], std::string_view fichier,
+                        Creer creer) {
+    int echec = EEXIST;
+    for (int essai = 0; essai < ESSAIS_NOM_TEMPORAIRE && echec == EEXIST; ++essai)
+        echec = nommer_temporaire(nom, fichier, processus_courant(), nombre_imprevisible())
+                    ? creer()
+                    : ENAMETOOLONG;
+    if (echec != 0)
+        nom[0] = '\0';
+    return echec;
+}
 
 // Removes, in the folder of lieu, the temporaries of its file and of its ".bak" whose
 // process is gone: what this platform's save makes (POSIX: private folders of this user,
