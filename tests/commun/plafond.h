@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace boutique::essai {
 
@@ -11,8 +12,16 @@ inline constexpr std::size_t PLAFOND_SORTIE = std::size_t{4} << 20;
 // What a test keeps of an output that reached the cap, to show how it began.
 inline constexpr std::size_t DEBUT_GARDE = std::size_t{16} << 10;
 
-// "plafond de 4 Mio atteint" and the like: how every test family says it.
-std::string message_plafond();
+// How every test family says that a run reached the cap.
+inline std::string message_plafond() {
+    return "plafond de sortie atteint (" + std::to_string(PLAFOND_SORTIE >> 20) +
+           " Mio) : le programme écrit sans fin";
+}
+// What a test program that reached the cap itself says as it dies (written from a signal
+// handler, hence a fixed text).
+inline constexpr std::string_view PLAFOND_ATTEINT_PAR_LE_TEST =
+    "\nÉCHEC : plafond de sortie atteint (4 Mio) : le test écrit sans fin\n";
+static_assert(PLAFOND_SORTIE == std::size_t{4} << 20, "the text above names the cap");
 
 // The folder for scratch folders: TMPDIR, else /tmp.
 std::string dossier_des_temporaires();

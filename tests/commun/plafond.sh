@@ -1,6 +1,6 @@
-# Sourced by the test scripts: like the test programs (commun/plafond.cpp), a script caps
-# every file it and the programs it starts write, so that a program printing without end
-# is stopped at once (SIGXFSZ) with a few MiB on the disk at most.
+# Sourced by the test scripts: like the test programs (commun/plafond_posix.cpp), a script
+# caps every file it and the programs it starts write, so that a program printing without
+# end is stopped at once (SIGXFSZ) with a few MiB on the disk at most.
 PLAFOND_OCTETS=$((4 << 20))
 ulimit -f $((PLAFOND_OCTETS / 1024))
 ulimit -c 0

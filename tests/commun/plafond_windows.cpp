@@ -1,5 +1,5 @@
-// The Windows side of plafond.cpp: Windows has no limit on the size of the files a process
-// writes, so a test there has only the time limit of ctest; the rest works the same.
+// The Windows side of plafond_posix.cpp: Windows has no limit on the size of the files a
+// process writes, so a test there has only the time limit of ctest; the rest works the same.
 #include "plafond.h"
 
 #include <cstdio>
@@ -8,11 +8,6 @@
 #include <system_error>
 
 namespace boutique::essai {
-
-std::string message_plafond() {
-    return "plafond de sortie atteint (" + std::to_string(PLAFOND_SORTIE >> 20) +
-           " Mio) : le programme écrit sans fin";
-}
 
 std::string dossier_des_temporaires() { return std::filesystem::temp_directory_path().string(); }
 

@@ -17,9 +17,8 @@ namespace boutique::essai {
 namespace {
 
 extern "C" void plafond_atteint(int) {
-    constexpr std::string_view texte =
-        "\nÉCHEC : plafond de sortie atteint (4 Mio) : le test écrit sans fin\n";
-    [[maybe_unused]] auto n = ::write(2, texte.data(), texte.size());
+    [[maybe_unused]] auto n =
+        ::write(2, PLAFOND_ATTEINT_PAR_LE_TEST.data(), PLAFOND_ATTEINT_PAR_LE_TEST.size());
     ::_exit(1);
 }
 
@@ -46,11 +45,6 @@ bool poser_le_plafond() {
 [[maybe_unused]] const bool plafond_pose = poser_le_plafond();
 
 }  // namespace
-
-std::string message_plafond() {
-    return "plafond de sortie atteint (" + std::to_string(PLAFOND_SORTIE >> 20) +
-           " Mio) : le programme écrit sans fin";
-}
 
 std::string dossier_des_temporaires() {
     const char* tmpdir = std::getenv("TMPDIR");
