@@ -8,14 +8,7 @@
 # paired runs) and the start to an immediate end of input against /bin/true. REFERENCE,
 # another build of the program, is timed the same way next to it.
 set -euo pipefail
-racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-boutique=$(realpath "${1:-$racine/build/boutique}")
-[ -x "$boutique" ] || { echo "no program at $boutique (build it first)" >&2; exit 2; }
-reference=""
-if [ -n "${2:-}" ]; then
-  reference=$(realpath "$2")
-  [ -x "$reference" ] || { echo "no program at $reference" >&2; exit 2; }
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/programmes.sh"
 paires=${BANC_PAIRES:-5}       # paired runs per session for the ratios
 lancements=${BANC_LANCEMENTS:-300}  # starts per timed block
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (package time)" >&2; exit 2; }

@@ -7,14 +7,7 @@
 #   bench/sauvegarde.sh [BOUTIQUE [REFERENCE]]   default build/boutique
 # REFERENCE, another build of the program, is measured the same way, pair for pair.
 set -euo pipefail
-racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-boutique=$(realpath "${1:-$racine/build/boutique}")
-[ -x "$boutique" ] || { echo "no program at $boutique (build it first)" >&2; exit 2; }
-reference=""
-if [ -n "${2:-}" ]; then
-  reference=$(realpath "$2")
-  [ -x "$reference" ] || { echo "no program at $reference" >&2; exit 2; }
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/programmes.sh"
 paires=${BANC_PAIRES:-100}
 
 travail=$(mktemp -d "${TMPDIR:-/tmp}/banc-sauvegarde.XXXXXX")
