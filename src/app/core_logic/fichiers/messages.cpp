@@ -12,6 +12,12 @@ namespace {
 // A folder as the user knows it: the working folder has no name of its own.
 std::string_view nom_du_dossier(std::string_view dossier) { return dossier.empty() ? "." : dossier; }
 
+// A path as it may be printed: whoever named it may have put controls in it.
+struct NomEchappe {
+    explicit NomEchappe(const char* chemin) { echapper_nom(chemin, texte, sizeof texte); }
+    char texte[taille_echappee(LONGUEUR_CHEMIN_MAX)];
+};
+
 }  // namespace
 
 void signaler_attente(Attendu attendu, std::string_view nom) {
@@ -33,24 +39,19 @@ void signaler_sans_verrou(std::string_view dossier, int echec) {
 }
 
 void signaler_non_ordinaire(const char* chemin) {
-    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
-    echapper_nom(chemin, nom, sizeof nom);
-    ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n", nom);
+    ecrire_erreur("%s n'est pas un fichier ordinaire : il n'est pas utilisé.\n",
+                  NomEchappe(chemin).texte);
 }
 
 void signaler_lien_refuse(const char* chemin, std::int64_t proprietaire) {
-    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
-    echapper_nom(chemin, nom, sizeof nom);
     ecrire_erreur("Lien symbolique refusé : %s appartient à l'utilisateur %lld, ni à vous ni "
                   "au propriétaire de sa cible et du dossier qui la tient.\n",
-                  nom, static_cast<long long>(proprietaire));
+                  NomEchappe(chemin).texte, static_cast<long long>(proprietaire));
 }
 
 void signaler_lien_non_suivi(const char* chemin) {
-    char nom[taille_echappee(LONGUEUR_CHEMIN_MAX)];
-    echapper_nom(chemin, nom, sizeof nom);
     ecrire_erreur("Lien symbolique refusé : %s (les liens ne sont pas suivis sous Windows).\n",
-                  nom);
+                  NomEchappe(chemin).texte);
 }
 
 }  // namespace boutique
