@@ -363,6 +363,10 @@ TEST_F(Securite, DevenuLienPendantLAttente) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(donnee("client.txt.bak"))));
 }
 
+// Every sync held half a second after it returns: the window in which another hand acts.
+const std::vector<std::string> SYNCS_RETENUES = {"-e", "trace=fsync,fdatasync", "-e",
+                                                 "inject=fsync,fdatasync:delay_exit=500000"};
+
 // Whether a line of the trace is a sync of something other than the folder itself.
 auto synchronisation_hors_de(const std::string& dossier) {
     return [fin = "<" + dossier + ">)"](const std::string& ligne) {
@@ -378,9 +382,7 @@ auto synchronisation_hors_de(const std::string& dossier) {
 TEST_F(Fenetre, SupprimePendantLEcriture) {
     preparer_boutique(0770);
     const std::string dossier = fs::canonical(donnee()).string();
-    Traceur traceur(bac_.chemin(), ROOT,
-                    {"-e", "trace=fsync,fdatasync", "-e",
-                     "inject=fsync,fdatasync:delay_exit=500000"});
+    Traceur traceur(bac_.chemin(), ROOT, SYNCS_RETENUES);
     Course& course = traceur.course();
     course.taper(achat_complet());
     ASSERT_TRUE(traceur.attendre(0, synchronisation_hors_de(dossier)))
@@ -764,9 +766,7 @@ INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien,
 TEST_F(Fenetre, MotDePasseRemplacePendantLEcriture) {
     preparer_boutique(0770);
     const std::string dossier = fs::canonical(donnee()).string();
-    Traceur traceur(bac_.chemin(), ROOT,
-                    {"-e", "trace=fsync,fdatasync", "-e",
-                     "inject=fsync,fdatasync:delay_exit=500000"});
+    Traceur traceur(bac_.chemin(), ROOT, SYNCS_RETENUES);
     Course& course = traceur.course();
     course.taper(std::string(RESPONSABLE_AU_MENU) + "11\n0\nnouveau\nnouveau\n3\n");
     const auto sync = traceur.attendre(0, synchronisation_hors_de(dossier));
