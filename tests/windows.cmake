@@ -10,7 +10,7 @@ list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX "/unit/saisie/echo_coupe_test\\.cp
 # owner; dead runs made by fork; the user database. fichiers_windows_test.cpp and
 # attente_windows_test.cpp have the Windows side.
 list(FILTER BOUTIQUE_UNIT_TESTS EXCLUDE REGEX
-     "/unit/fichiers/(descripteur|ecriture_sure|emplacement|identite_comptes)_test\\.cpp$")
+     "/unit/(systeme/descripteur|fichiers/(ecriture_sure|emplacement|identite_comptes))_test\\.cpp$")
 # The other families need POSIX to run at all: fork and pseudo-terminals (pty, concurrence,
 # e2e, stress), other users, links and inotify (securite), strace (fautes, ecritures_sortie,
 # ordre_appels), install trees and man (installation); montants compares with the GNU C

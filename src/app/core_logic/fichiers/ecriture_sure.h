@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core_logic/erreurs/enregistrement.h"
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
 #include "core_logic/fichiers/emplacement.h"
 
 namespace boutique {

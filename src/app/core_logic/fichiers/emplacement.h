@@ -7,14 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
+#include "core_logic/systeme/limites.h"
 
 namespace boutique {
-
-// The most links followed in a row, as the kernel allows; one more is a loop.
-inline constexpr int SAUTS_LIEN_MAX = 40;
-inline constexpr std::size_t LONGUEUR_NOM_MAX = 255;
-inline constexpr std::size_t LONGUEUR_CHEMIN_MAX = 4096;
 
 // Tells two files apart whatever their names: device and inode.
 struct IdentiteFichier {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 
 namespace boutique {
 

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <string_view>
 
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 #include "core_logic/fichiers/systeme_windows.h"
 
 namespace boutique {

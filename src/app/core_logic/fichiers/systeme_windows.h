@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "core_logic/fichiers/emplacement.h"
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 #include "core_logic/fichiers/verrou.h"
 
 namespace boutique::systeme_windows {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
 
 namespace boutique {
 

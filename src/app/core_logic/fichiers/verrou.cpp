@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 
 namespace boutique {
 

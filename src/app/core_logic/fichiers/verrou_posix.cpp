@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 
 namespace boutique {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 #include "core_logic/fichiers/systeme_windows.h"
 
 namespace boutique {

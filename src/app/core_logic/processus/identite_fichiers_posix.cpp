@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <string_view>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
 #include "core_logic/lecture/flux.h"
 
 namespace boutique {

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
 #include "interface/saisie/console.h"
 
 namespace boutique {

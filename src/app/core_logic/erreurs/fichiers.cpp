@@ -1,9 +1,9 @@
-#include "core_logic/fichiers/messages.h"
+#include "core_logic/erreurs/fichiers.h"
 
 #include "core_logic/erreurs/description.h"
 #include "core_logic/erreurs/erreurs.h"
-#include "core_logic/fichiers/emplacement.h"
 #include "core_logic/format/echappement.h"
+#include "core_logic/systeme/limites.h"
 
 namespace boutique {
 

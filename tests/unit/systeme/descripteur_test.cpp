@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core_logic/fichiers/descripteur.h"
+#include "core_logic/systeme/descripteur.h"
 
 namespace boutique {
 namespace {
