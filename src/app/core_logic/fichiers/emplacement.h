@@ -40,8 +40,6 @@ public:
     // Opens chemin (relative to the working directory, or absolute); a refused link is
     // named on standard error.
     explicit DossierDonnee(const char* chemin);
-    DossierDonnee(const DossierDonnee&) = delete;
-    DossierDonnee& operator=(const DossierDonnee&) = delete;
 
     bool ouvert() const { return dossier_.ouvert(); }
     int fd() const { return dossier_.fd(); }

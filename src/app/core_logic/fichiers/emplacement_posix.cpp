@@ -72,10 +72,10 @@ bool Marche::preceder(std::string_view texte) {
     return true;
 }
 
-// Every link whose target has been walked through leads to what stands here: proprietaire
-// owns it (-1: the folder itself, or a file still to be made in it). The link's owner must
-// own both that and the folder, as the save makes its names beside the file. The folder's
-// owner is asked only when a link waits.
+// Every link whose target has been walked through leads to what stands here, of owner
+// proprietaire (-1: the folder itself, or a file still to be made in it): the link's owner
+// must own both that and the folder, where the save makes its names. The folder's owner is
+// asked only when a link waits.
 int Marche::juger(std::int64_t proprietaire) {
     if (nb_liens_ == 0)
         return 0;
