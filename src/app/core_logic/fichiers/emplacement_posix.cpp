@@ -105,6 +105,7 @@ int Marche::finir(const char* nom, std::int64_t proprietaire) {
     return juger(proprietaire);
 }
 
+// Goes into the folder nom, never through a link.
 int Marche::entrer(const char* nom) {
     lieu_.dossier.reprendre(::openat(lieu_.dossier.fd(), nom, EN_DOSSIER | O_NOFOLLOW));
     if (!lieu_.dossier.ouvert())
