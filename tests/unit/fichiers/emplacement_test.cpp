@@ -3,6 +3,7 @@
 // file and of the folder holding it), at every step; the data folder itself included.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,33 @@ TEST(Emplacement, LeDossierEtLeNomQuiTiennentVraimentLeFichier) {
     EXPECT_STREQ(lieu.nom, ".");
     ASSERT_EQ(::fstat(lieu.dossier.fd(), &vu), 0);
     EXPECT_EQ(vu.st_ino, attendu.st_ino);
+}
+
+// A link's target goes in front of what followed the link: the whole may be as long as
+// the longest path the system takes, not one byte longer.
+class CheminDeplie : public essai::AvecDossierDonnee {};
+
+TEST_F(CheminDeplie, AuPlusLaLongueurDUnChemin) {
+    fs::create_directories("donnee/s");
+    fs::create_directories("donnee/ss");
+    ecrire("donnee/s/f", "");
+    ecrire("donnee/ss/f", "");
+    std::string detour;
+    while (detour.size() < LONGUEUR_CHEMIN_MAX - 4)
+        detour += "./";
+    // Walked as "<detour>s/f": LONGUEUR_CHEMIN_MAX - 1 bytes; "<detour>ss/f", one more.
+    fs::create_symlink(detour + "s", "donnee/juste");
+    fs::create_symlink(detour + "ss", "donnee/trop");
+    const DossierDonnee donnee("donnee");
+    Emplacement lieu;
+    ASSERT_EQ(localiser(donnee, "donnee/juste/f", lieu), 0);
+    EXPECT_STREQ(lieu.nom, "f");
+    struct stat vu {};
+    struct stat attendu {};
+    ASSERT_EQ(::fstat(lieu.dossier.fd(), &vu), 0);
+    ASSERT_EQ(::stat("donnee/s", &attendu), 0);
+    EXPECT_EQ(vu.st_ino, attendu.st_ino);
+    EXPECT_EQ(localiser(donnee, "donnee/trop/f", lieu), ENAMETOOLONG);
 }
 
 }  // namespace

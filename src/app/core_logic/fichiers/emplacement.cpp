@@ -9,8 +9,9 @@ bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
     if (!donnee.ouvert())
         return donnee.numero() == EACCES;
     const std::size_t longueur = std::strlen(donnee.chemin());
-    const bool dedans = std::strncmp(chemin, donnee.chemin(), longueur) == 0 && chemin[longueur] == '/';
-    return lecture_refusee_dans(donnee.fd(), dedans ? chemin + longueur + 1 : chemin);
+    if (std::strncmp(chemin, donnee.chemin(), longueur) == 0 && chemin[longueur] == '/')
+        chemin += longueur + 1;
+    return lecture_refusee_dans(donnee.fd(), chemin);
 }
 
 }  // namespace boutique

@@ -3,6 +3,7 @@
 // folder, so that nobody who can write into donnee/ can redirect a later step.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -31,17 +32,14 @@ struct Emplacement {
     char chemin[LONGUEUR_CHEMIN_MAX] = {};  // the path as given, for the messages
 };
 
-// The run's data folder, opened once at the start through the link rule of localiser:
-// every data file of the run is reached through this descriptor, so that a folder renamed
-// or put in its place later is never used blindly. When it could not be opened, every
-// data file counts as missing, with the reason the open gave.
+// The run's data folder, opened once at the start by the link rule of localiser: every
+// data file of the run is reached through it, so that a folder renamed or put in its place
+// later is never used blindly.
 class DossierDonnee {
 public:
     // Opens chemin (relative to the working directory, or absolute); a refused link is
     // named on standard error.
     explicit DossierDonnee(const char* chemin);
-    DossierDonnee(const DossierDonnee&) = delete;
-    DossierDonnee& operator=(const DossierDonnee&) = delete;
 
     bool ouvert() const { return dossier_.ouvert(); }
     int fd() const { return dossier_.fd(); }
@@ -84,19 +82,19 @@ struct FichierOuvert {
     IdentiteFichier identite{};
     std::int64_t proprietaire = 0;  // its owner's user id
     std::uint32_t bits = 0;         // its permission bits (none where ACLs decide)
-    // Its group when opened (POSIX): with the owner and the bits, what a save gives the
-    // files it makes, never read again from a file that its owner may change meanwhile.
+    // Its group (POSIX): with the owner and the bits, what a save gives the files it makes,
+    // never read again from a file that its owner may change meanwhile.
     std::int64_t groupe = 0;
 };
 
-// Opens the file named in lieu. It must be a regular file: a folder gives EISDIR, a FIFO,
-// a device or a socket is named on standard error and gives EACCES, a link (the name was
-// changed since lieu was resolved) gives ELOOP. Returns 0 or an errno (ENOENT: no file).
+// Opens the regular file named in lieu: a folder gives EISDIR, a FIFO, a device or a
+// socket is named on standard error and gives EACCES, a link (the name was changed since
+// lieu was resolved) gives ELOOP. Returns 0 or an errno (ENOENT: no file).
 int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert);
 
 // Whether the system itself refuses this user reading chemin (as localiser takes it),
-// asked through the run's folder and without opening anything: told apart from the
-// program's own refusals (a link, a device), which were said when they were made.
+// asked through the run's folder without opening anything: the program's own refusals
+// (a link, a device) were said when they were made.
 bool lecture_refusee(const DossierDonnee& donnee, const char* chemin);
 // Per platform: the same for nom inside the folder open as dossier.
 bool lecture_refusee_dans(int dossier, const char* nom);
@@ -119,12 +117,8 @@ int transmettre(int fd, std::int64_t depuis, std::int64_t jusqu_a, int court,
                 Recevoir recevoir) {
     char bloc[Taille];
     for (std::int64_t position = depuis; position < jusqu_a;) {
-        const std::int64_t voulu = jusqu_a - position;
-        const long n = lire_bloc(fd, bloc,
-                                 voulu < static_cast<std::int64_t>(Taille)
-                                     ? static_cast<std::size_t>(voulu)
-                                     : Taille,
-                                 position);
+        const auto voulu = std::min<std::int64_t>(jusqu_a - position, Taille);
+        const long n = lire_bloc(fd, bloc, static_cast<std::size_t>(voulu), position);
         if (n <= 0)
             return n == 0 ? court : errno != 0 ? errno : EIO;
         if (int echec = recevoir(bloc, static_cast<std::size_t>(n)); echec != 0)

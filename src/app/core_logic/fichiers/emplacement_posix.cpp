@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@ namespace boutique {
 
 namespace {
 
+constexpr int EN_DOSSIER = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 // A link met on the way, judged once what it leads to is reached: that is when the path
 // still to walk is back to what followed the link.
 struct LienVu {
@@ -23,6 +26,8 @@ struct LienVu {
     char chemin[512];
 };
 
+// Walks a path one name at a time through folder descriptors: a link is read, never
+// followed by the kernel, so what is judged is what is used.
 class Marche {
 public:
     explicit Marche(Emplacement& lieu) : lieu_(lieu) {}
@@ -30,29 +35,21 @@ public:
     int localiser(const char* chemin, int depart, std::size_t saute);
 
 private:
-    int entrer(std::string_view composant, std::string_view suite);
-    int suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
-                    std::int64_t proprietaire);
-    int juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier);
-    int juger_ici(std::int64_t proprietaire);
-    void prendre_reste(std::string_view suite);
+    bool preceder(std::string_view texte);
+    int entrer(const char* nom);
+    int suivre_lien(const char* nom, std::int64_t proprietaire);
+    int juger(std::int64_t proprietaire);
+    int finir(const char* nom, std::int64_t proprietaire);
 
     Emplacement& lieu_;
-    char reste_[LONGUEUR_CHEMIN_MAX] = {};  // the path still to walk, no leading '/'
-    char vu_[LONGUEUR_CHEMIN_MAX] = {};     // the path walked so far, to name a link
+    // The path still to walk, no leading '/', kept at the end of tampon_: a link's target
+    // goes in front of what followed the link, which stays where it is.
+    char tampon_[LONGUEUR_CHEMIN_MAX];
+    std::string_view reste_;
+    char vu_[LONGUEUR_CHEMIN_MAX] = {};  // the path walked so far, to name a link
     LienVu liens_[SAUTS_LIEN_MAX];
-    int nb_liens_ = 0;
+    std::size_t nb_liens_ = 0;
 };
-
-// Appends texte to a fixed buffer; false when it does not fit.
-bool ajouter(char* tampon, std::size_t capacite, std::string_view texte) {
-    std::size_t n = std::strlen(tampon);
-    if (n + texte.size() >= capacite)
-        return false;
-    std::memcpy(tampon + n, texte.data(), texte.size());
-    tampon[n + texte.size()] = '\0';
-    return true;
-}
 
 std::string_view sans_barres(std::string_view texte) {
     while (texte.starts_with('/'))
@@ -60,25 +57,40 @@ std::string_view sans_barres(std::string_view texte) {
     return texte;
 }
 
-void Marche::prendre_reste(std::string_view suite) {
-    char copie[LONGUEUR_CHEMIN_MAX] = {};
-    ajouter(copie, sizeof copie, sans_barres(suite));
-    std::memcpy(reste_, copie, sizeof copie);
+// Puts texte in front of the path still to walk, with a '/' between when both hold a
+// name; false when the whole would not fit.
+bool Marche::preceder(std::string_view texte) {
+    const std::size_t barre = !texte.empty() && !reste_.empty() ? 1 : 0;
+    const std::size_t longueur = texte.size() + barre + reste_.size();
+    if (longueur >= sizeof tampon_)
+        return false;
+    char* debut = tampon_ + sizeof tampon_ - longueur;
+    std::memcpy(debut, texte.data(), texte.size());
+    if (barre != 0)
+        debut[texte.size()] = '/';
+    reste_ = std::string_view(debut, longueur);
+    return true;
 }
 
-// Every link whose target has been walked through leads to what stands here: proprietaire
-// owns it, proprietaire_dossier the folder it stands in (the same for a folder reached).
-// Its owner must own both, as the save makes its names beside the file.
-int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) {
+// Every link whose target has been walked through leads to what stands here, of owner
+// proprietaire (-1: the folder itself, or a file still to be made in it): the link's owner
+// must own both that and the folder, where the save makes its names. The folder's owner is
+// asked only when a link waits.
+int Marche::juger(std::int64_t proprietaire) {
+    if (nb_liens_ == 0)
+        return 0;
+    std::int64_t dossier = 0;
+    if (int numero = proprietaire_du_dossier(lieu_, dossier); numero != 0)
+        return numero;
+    if (proprietaire < 0)
+        proprietaire = dossier;
     const auto moi = static_cast<std::int64_t>(::geteuid());
-    const std::size_t longueur = std::strlen(reste_);
-    for (int i = 0; i < nb_liens_; ++i) {
-        LienVu& lien = liens_[i];
-        if (lien.juge || lien.suite < longueur)
+    for (LienVu& lien : std::span(liens_, nb_liens_)) {
+        if (lien.juge || lien.suite < reste_.size())
             continue;
         lien.juge = true;
         if (lien.proprietaire != moi &&
-            (lien.proprietaire != proprietaire || lien.proprietaire != proprietaire_dossier)) {
+            (lien.proprietaire != proprietaire || lien.proprietaire != dossier)) {
             signaler_lien_refuse(lien.chemin, lien.proprietaire);
             return EACCES;
         }
@@ -86,76 +98,55 @@ int Marche::juger(std::int64_t proprietaire, std::int64_t proprietaire_dossier) 
     return 0;
 }
 
-// What is reached here: a file of owner proprietaire, or (-1) the folder itself or a file
-// still to be made in it. The folder's owner is asked only when a link waits.
-int Marche::juger_ici(std::int64_t proprietaire) {
-    if (nb_liens_ == 0)
-        return 0;
-    std::int64_t dossier = 0;
-    if (int numero = proprietaire_du_dossier(lieu_, dossier); numero != 0)
-        return numero;
-    return juger(proprietaire < 0 ? dossier : proprietaire, dossier);
+// The walk ends on nom in the folder held, judged as juger takes proprietaire.
+int Marche::finir(const char* nom, std::int64_t proprietaire) {
+    std::snprintf(lieu_.nom, sizeof lieu_.nom, "%s", nom);
+    reste_ = {};
+    return juger(proprietaire);
 }
 
-int Marche::entrer(std::string_view composant, std::string_view suite) {
-    char nom[LONGUEUR_NOM_MAX + 1] = {};
-    std::memcpy(nom, composant.data(), composant.size());
-    int suivant = ::openat(lieu_.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (suivant < 0)
+// Goes into the folder nom, never through a link.
+int Marche::entrer(const char* nom) {
+    lieu_.dossier.reprendre(::openat(lieu_.dossier.fd(), nom, EN_DOSSIER | O_NOFOLLOW));
+    if (!lieu_.dossier.ouvert())
         return errno;
-    lieu_.dossier.reprendre(suivant);
-    if (!ajouter(vu_, sizeof vu_, composant) || !ajouter(vu_, sizeof vu_, "/"))
-        return ENAMETOOLONG;
-    prendre_reste(suite);
-    return juger_ici(-1);
+    const std::size_t vu = std::strlen(vu_);
+    const int ecrit = std::snprintf(vu_ + vu, sizeof vu_ - vu, "%s/", nom);
+    return ecrit < static_cast<int>(sizeof vu_ - vu) ? 0 : ENAMETOOLONG;
 }
 
-int Marche::suivre_lien(const char* nom, std::string_view composant, std::string_view suite,
-                        std::int64_t proprietaire) {
+// Puts the target of the link nom in front of what followed the link; an absolute one is
+// walked from the root.
+int Marche::suivre_lien(const char* nom, std::int64_t proprietaire) {
     if (nb_liens_ == SAUTS_LIEN_MAX)
         return ELOOP;
     LienVu& lien = liens_[nb_liens_++];
-    lien.proprietaire = proprietaire;
-    lien.juge = false;
+    lien = {proprietaire, reste_.size(), false, {}};
     // Cut when longer: the name only serves the message.
-    if (std::snprintf(lien.chemin, sizeof lien.chemin, "%s%.*s", vu_,
-                      static_cast<int>(composant.size()), composant.data()) < 0)
+    if (std::snprintf(lien.chemin, sizeof lien.chemin, "%s%s", vu_, nom) < 0)
         lien.chemin[0] = '\0';
     char cible[LONGUEUR_CHEMIN_MAX];
-    ssize_t lu = ::readlinkat(lieu_.dossier.fd(), nom, cible, sizeof cible);
+    const ssize_t lu = ::readlinkat(lieu_.dossier.fd(), nom, cible, sizeof cible);
     if (lu < 0)
         return errno;
     if (lu == 0)
         return ENOENT;
     if (static_cast<std::size_t>(lu) >= sizeof cible)
         return ENAMETOOLONG;
-    cible[lu] = '\0';
-    suite = sans_barres(suite);
-    lien.suite = suite.size();
     if (cible[0] == '/') {
-        lieu_.dossier.reprendre(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        lieu_.dossier.reprendre(::open("/", EN_DOSSIER));
         if (!lieu_.dossier.ouvert())
             return errno;
         std::snprintf(vu_, sizeof vu_, "/");
     }
-    // A target that is "/" alone joins what followed without a '/' before it: the walk
-    // goes on from the root, meeting and judging each name, instead of taking the root
-    // for the end of the path.
-    char nouveau[LONGUEUR_CHEMIN_MAX] = {};
-    const std::string_view vers = sans_barres(cible);
-    if (!ajouter(nouveau, sizeof nouveau, vers) ||
-        (!suite.empty() && !vers.empty() && !ajouter(nouveau, sizeof nouveau, "/")) ||
-        !ajouter(nouveau, sizeof nouveau, suite))
-        return ENAMETOOLONG;
-    std::memcpy(reste_, nouveau, sizeof nouveau);
-    // A link to "/" or to its own folder leads there at once.
-    return juger_ici(-1);
+    // A target "/" alone leaves what followed as it was: the walk goes on from the root,
+    // meeting and judging each name, instead of taking the root for the end of the path.
+    const std::string_view vers(cible, static_cast<std::size_t>(lu));
+    return preceder(sans_barres(vers)) ? 0 : ENAMETOOLONG;
 }
 
-// Walks the path one name at a time through folder descriptors: a link is read, never
-// followed by the kernel, so what is judged is what is used. The first saute bytes of
-// chemin name the folder depart (-1: the working directory, or the root for an absolute
-// path).
+// The first saute bytes of chemin name the folder depart (-1: the working directory, or
+// the root for an absolute path).
 int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
     std::snprintf(lieu_.chemin, sizeof lieu_.chemin, "%s", chemin);
     lieu_.nom[0] = '\0';
@@ -163,56 +154,53 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
     if (depart >= 0)
         lieu_.dossier.reprendre(::fcntl(depart, F_DUPFD_CLOEXEC, 0));
     else
-        lieu_.dossier.reprendre(::open(absolu ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        lieu_.dossier.reprendre(::open(absolu ? "/" : ".", EN_DOSSIER));
     if (!lieu_.dossier.ouvert())
         return errno;
-    if (absolu)
-        ajouter(vu_, sizeof vu_, "/");
-    if (!ajouter(vu_, sizeof vu_, std::string_view(chemin, saute)) ||
-        !ajouter(reste_, sizeof reste_, sans_barres(chemin + saute)))
+    const int ecrit = std::snprintf(vu_, sizeof vu_, "%s%.*s", absolu ? "/" : "",
+                                    static_cast<int>(saute), chemin);
+    if (ecrit >= static_cast<int>(sizeof vu_) || !preceder(sans_barres(chemin + saute)))
         return ENAMETOOLONG;
     for (;;) {
-        std::string_view texte(reste_);
-        std::size_t barre = texte.find('/');
-        std::string_view composant = texte.substr(0, barre);
-        std::string_view suite = barre == std::string_view::npos ? "" : sans_barres(texte.substr(barre));
-        if (composant.empty()) {
-            // The path ends on a folder: the file is that folder itself.
-            std::snprintf(lieu_.nom, sizeof lieu_.nom, ".");
-            return juger_ici(-1);
-        }
-        if (composant == "." && !suite.empty()) {
-            prendre_reste(suite);
-            if (int numero = juger_ici(-1); numero != 0)
-                return numero;
-            continue;
-        }
+        // What the links met lead to may be reached here: a folder entered, or the target
+        // of a link to "/" or to its own folder.
+        if (int numero = juger(-1); numero != 0)
+            return numero;
+        const std::string_view composant = reste_.substr(0, reste_.find('/'));
+        if (composant.empty())  // the path ends on a folder: the file is that folder itself
+            return finir(".", -1);
         if (composant.size() > LONGUEUR_NOM_MAX)
             return ENAMETOOLONG;
         char nom[LONGUEUR_NOM_MAX + 1] = {};
         std::memcpy(nom, composant.data(), composant.size());
+        reste_ = sans_barres(reste_.substr(composant.size()));
+        if (composant == "." && !reste_.empty())
+            continue;
         struct stat info {};
         if (::fstatat(lieu_.dossier.fd(), nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !suite.empty())
+            if (errno != ENOENT || !reste_.empty())
                 return errno;
             // A file still to be made: judged by the folder it would be made in.
-            std::memcpy(lieu_.nom, nom, sizeof nom);
-            reste_[0] = '\0';
-            return juger_ici(-1);
+            return finir(nom, -1);
         }
-        int numero = 0;
-        if (S_ISLNK(info.st_mode)) {
-            numero = suivre_lien(nom, composant, suite, info.st_uid);
-        } else if (suite.empty()) {
-            std::memcpy(lieu_.nom, nom, sizeof nom);
-            reste_[0] = '\0';
-            return juger_ici(info.st_uid);
-        } else {
-            numero = entrer(composant, suite);
-        }
+        if (!S_ISLNK(info.st_mode) && reste_.empty())
+            return finir(nom, info.st_uid);
+        const int numero = S_ISLNK(info.st_mode) ? suivre_lien(nom, info.st_uid) : entrer(nom);
         if (numero != 0)
             return numero;
     }
+}
+
+// Only a regular file is read: a link here means the name was changed meanwhile.
+int refuser(const struct stat& info, const char* chemin) {
+    if (S_ISLNK(info.st_mode))
+        return ELOOP;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    signaler_non_ordinaire(chemin);
+    return EACCES;
 }
 
 }  // namespace
@@ -222,9 +210,9 @@ DossierDonnee::DossierDonnee(const char* chemin) {
     ouvrir();
 }
 
+// The walk goes to "<chemin>/." so that the folder itself is what the link rule judges.
 void DossierDonnee::ouvrir() {
     dossier_.fermer();
-    numero_ = 0;
     char lui_meme[LONGUEUR_CHEMIN_MAX];
     if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin_) >=
         static_cast<int>(sizeof lui_meme)) {
@@ -232,18 +220,13 @@ void DossierDonnee::ouvrir() {
         return;
     }
     Emplacement lieu;
-    Marche marche(lieu);
-    numero_ = marche.localiser(lui_meme, -1, 0);
-    if (numero_ == 0) {
+    numero_ = Marche(lieu).localiser(lui_meme, -1, 0);
+    if (numero_ == 0)
         dossier_.reprendre(::fcntl(lieu.dossier.fd(), F_DUPFD_CLOEXEC, 0));
-        if (!dossier_.ouvert())
-            numero_ = errno;
-    }
+    if (numero_ == 0 && !dossier_.ouvert())
+        numero_ = errno;
     struct stat info {};
-    if (dossier_.ouvert())
-        vu_ = ::fstat(dossier_.fd(), &info) == 0;
-    else
-        vu_ = ::stat(chemin_, &info) == 0;
+    vu_ = (ouvert() ? ::fstat(dossier_.fd(), &info) : ::stat(chemin_, &info)) == 0;
     identite_vue_ = identite_de(info);
 }
 
@@ -252,14 +235,10 @@ void DossierDonnee::rouvrir() { ouvrir(); }
 // The kernel follows the links here: what it finds is compared, never opened.
 bool DossierDonnee::remplace() const {
     struct stat info {};
-    const bool vu = ::stat(chemin_, &info) == 0;
-    const IdentiteFichier maintenant = identite_de(info);
-    if (!ouvert())
-        return vu != vu_ || (vu && maintenant != identite_vue_);
-    if (vu)
-        return maintenant != identite_vue_;
-    // Nothing of that name: renamed aside, unless the folder held was removed.
-    return ::fstat(dossier_.fd(), &info) == 0 && info.st_nlink > 0;
+    if (::stat(chemin_, &info) == 0)
+        return identite_de(info) != identite_vue_ || (!ouvert() && !vu_);
+    // Nothing of that name: the folder held was renamed aside, unless it was removed.
+    return ouvert() ? ::fstat(dossier_.fd(), &info) == 0 && info.st_nlink > 0 : vu_;
 }
 
 int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {
@@ -268,27 +247,15 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
     const std::size_t longueur = std::strlen(donnee.chemin());
     if (std::strncmp(chemin, donnee.chemin(), longueur) != 0 || chemin[longueur] != '/')
         return EINVAL;
-    Marche marche(lieu);
-    return marche.localiser(chemin, donnee.fd(), longueur + 1);
+    return Marche(lieu).localiser(chemin, donnee.fd(), longueur + 1);
 }
 
+// Judged before the open too: opening a device may act on it.
 int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     struct stat info {};
     if (::fstatat(lieu.dossier.fd(), lieu.nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    // Checked before the open too: opening a device may act on it.
-    auto refuser = [&](const struct stat& vu) {
-        if (S_ISLNK(vu.st_mode))
-            return ELOOP;
-        if (S_ISDIR(vu.st_mode))
-            return EISDIR;
-        if (!S_ISREG(vu.st_mode)) {
-            signaler_non_ordinaire(lieu.chemin);
-            return EACCES;
-        }
-        return 0;
-    };
-    if (int numero = refuser(info); numero != 0)
+    if (int numero = refuser(info, lieu.chemin); numero != 0)
         return numero;
     ouvert.fichier.reprendre(::openat(lieu.dossier.fd(), lieu.nom,
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -296,7 +263,7 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
         return errno;
     if (::fstat(ouvert.fichier.fd(), &info) != 0)
         return errno;
-    if (int numero = refuser(info); numero != 0) {
+    if (int numero = refuser(info, lieu.chemin); numero != 0) {
         ouvert.fichier.fermer();
         return numero;
     }
@@ -330,8 +297,7 @@ long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) 
 }
 
 int ecrire_bloc(int fd, const char* octets, std::size_t taille) {
-    std::size_t fait = 0;
-    while (fait < taille) {
+    for (std::size_t fait = 0; fait < taille;) {
         ssize_t n = ::write(fd, octets + fait, taille - fait);
         if (n < 0 && errno == EINTR)
             continue;
