@@ -84,7 +84,6 @@ int EcritureSure::preparer() {
         sw::CheminLarge large;
         if (!sw::chemin_dans(dossier, temporaire_, large))
             return ENAMETOOLONG;
-        // Never over anything already there.
         sw::Poignee h(::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.ouverte())

@@ -26,8 +26,9 @@ int derniere_erreur();
 
 // UTF-8 to UTF-16 into large; false when it does not fit or is not UTF-8.
 bool elargir(const char* texte, std::span<wchar_t> large);
-// The full path of nom inside the folder open as dossier ("\\?\C:\...\nom"), where '/'
-// would not part names; false, the last error then a name too long, when it cannot be made.
+// The full path of nom inside the folder open as dossier ("\\?\C:\...\nom", each '/' of
+// nom made a '\', that form's only separator); false, with the last error saying that the
+// name is too long, when it cannot be made.
 bool chemin_dans(int dossier, const char* nom, CheminLarge& large);
 
 // A handle with a single owner, closed on every way out of its scope.
@@ -43,8 +44,8 @@ public:
 
     bool ouverte() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE brute() const { return h_; }
-    // Hands the handle over to fichier, which closes it from then on: 0, or EMFILE (the
-    // handle then closed) when the C runtime has no room left.
+    // Hands the handle to fichier, which closes it from then on: 0, or EMFILE (the handle
+    // then closed) when the C runtime has no room left.
     int confier(int drapeaux, Descripteur& fichier);
 
 private:
