@@ -32,8 +32,8 @@ bool tenu_par_un_autre(const wchar_t* chemin) {
 }
 
 // While another program holds the file at chemin open without letting it be renamed (a
-// spreadsheet showing it), a replace waits for it, saying so once: giving up would lose
-// the session's work. Other refusals are retried a few times. essai() makes one attempt.
+// spreadsheet showing it), a replace waits for it as an Attente does; other refusals are
+// retried a few times. essai() makes one attempt.
 template <class Essai>
 bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essai) {
     sw::Attente attente;
@@ -71,11 +71,10 @@ bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
 // A read-only file stays so: the replace must not go round its protection.
 int EcritureSure::preparer() {
     if (remplace_ != nullptr) {
-        sw::Etat etat;
-        if (int numero = sw::lire_etat(sw::poignee_de(remplace_->fichier.fd()), etat);
-            numero != 0)
+        sw::Etat lu;
+        if (int numero = sw::lire_etat(sw::poignee_de(remplace_->fichier.fd()), lu); numero != 0)
             return numero;
-        if ((etat.attributs & FILE_ATTRIBUTE_READONLY) != 0)
+        if ((lu.attributs & FILE_ATTRIBUTE_READONLY) != 0)
             return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);

@@ -53,8 +53,7 @@ void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
         return;
     do {
         // Only plain files: never a folder, and never a link, which might lead elsewhere.
-        if ((entree.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-            0)
+        if (sw::est_dossier(entree.dwFileAttributes) || sw::est_lien(entree.dwFileAttributes))
             continue;
         char nom[LONGUEUR_NOM_MAX * 3 + 1];
         if (::WideCharToMultiByte(CP_UTF8, 0, entree.cFileName, -1, nom, sizeof nom, nullptr,

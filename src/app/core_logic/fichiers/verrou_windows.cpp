@@ -26,7 +26,7 @@ bool verrou_present(const wchar_t* chemin) {
     if (liste == INVALID_HANDLE_VALUE)
         return false;
     ::FindClose(liste);
-    return (entree.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return !sw::est_dossier(entree.dwFileAttributes);
 }
 
 }  // namespace
