@@ -12,46 +12,6 @@ namespace sw = systeme_windows;
 
 namespace {
 
-// Makes a new file of an unforeseeable name in the folder, never over anything already
-// there. Returns 0 or an errno.
-int creer_temporaire(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
-                     Descripteur& fichier) {
-    return creer_sous_nom_neuf(nom, lieu.nom, [&] {
-        sw::CheminLarge large;
-        if (!sw::chemin_dans(lieu, nom, large))
-            return ENAMETOOLONG;
-        HANDLE h = ::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return sw::derniere_erreur();
-        fichier.reprendre(sw::descripteur_de(h, _O_RDWR));
-        if (fichier.ouvert())
-            return 0;
-        const int echec = errno;
-        ::DeleteFileW(large);
-        return echec;
-    });
-}
-
-// Whether the name still holds the file read (or still nothing, when none was).
-bool toujours_le_meme(const Emplacement& lieu, const char* nom, const FichierOuvert* lu) {
-    sw::CheminLarge large;
-    if (!sw::chemin_dans(lieu, nom, large))
-        return false;
-    HANDLE h = sw::ouvrir_tel_quel(large, FILE_READ_ATTRIBUTES);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD erreur = ::GetLastError();
-        return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) && lu == nullptr;
-    }
-    IdentiteFichier identite;
-    BY_HANDLE_FILE_INFORMATION info{};
-    bool connu = sw::identite_de(h, identite, info);
-    ::CloseHandle(h);
-    constexpr DWORD AUTRE_CHOSE = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    return connu && lu != nullptr && (info.dwFileAttributes & AUTRE_CHOSE) == 0 &&
-           identite == lu->identite;
-}
-
 // A file another program has just opened (an indexer, an antivirus reading the new file)
 // refuses the replace for a moment: the replace is tried again for up to half a second.
 constexpr int ESSAIS_REMPLACEMENT = 10;
@@ -62,9 +22,18 @@ bool refus_passager(DWORD erreur) {
            erreur == ERROR_ACCESS_DENIED || erreur == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// Asking only to delete conflicts with any handle opened without FILE_SHARE_DELETE, and
+// with nothing else: the open itself tells whether another program holds the file at
+// chemin open without letting it be renamed.
+bool tenu_par_un_autre(const wchar_t* chemin) {
+    sw::Poignee h = sw::ouvrir_tel_quel(chemin, DELETE);
+    const DWORD erreur = h.ouverte() ? ERROR_SUCCESS : ::GetLastError();
+    return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION;
+}
+
 // While another program holds the file at chemin open without letting it be renamed (a
-// spreadsheet showing it), a replace waits for it, saying so once: giving up would lose
-// the session's work. Other refusals are retried a few times. essai() makes one attempt.
+// spreadsheet showing it), a replace waits for it as an Attente does; other refusals are
+// retried a few times. essai() makes one attempt.
 template <class Essai>
 bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essai) {
     sw::Attente attente;
@@ -72,7 +41,7 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
         if (essai())
             return true;
         erreur = ::GetLastError();
-        if (sw::tenu_par_un_autre(chemin)) {
+        if (tenu_par_un_autre(chemin)) {
             attente.patienter(Attendu::FichierOccupe, nom);
             continue;
         }
@@ -85,53 +54,73 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 }  // namespace
 
 bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
-    HANDLE h = sw::ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    sw::Poignee h = sw::ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     FILE_BASIC_INFO info{};
-    bool change = false;
-    if (::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info) != 0 &&
-        ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) != lecture_seule) {
-        info.FileAttributes ^= FILE_ATTRIBUTE_READONLY;
-        if (info.FileAttributes == 0)
-            info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        change = ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) != 0;
-    }
-    ::CloseHandle(h);
-    return change;
+    if (!h.ouverte() ||
+        ::GetFileInformationByHandleEx(h.brute(), FileBasicInfo, &info, sizeof info) == 0 ||
+        ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) == lecture_seule)
+        return false;
+    info.FileAttributes ^= FILE_ATTRIBUTE_READONLY;
+    if (info.FileAttributes == 0)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(h.brute(), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 // The new file gets its folder's inherited permissions; the replace then gives it the
 // replaced file's own security and attributes, so Protection has nothing to choose here.
+// A read-only file stays so: the replace must not go round its protection.
 int EcritureSure::preparer() {
-    // A read-only file stays so: the replace must not go round its protection.
     if (remplace_ != nullptr) {
-        IdentiteFichier identite;
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!sw::identite_de(sw::poignee(remplace_->fichier.fd()), identite, info))
-            return sw::derniere_erreur();
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        sw::Etat lu;
+        if (int numero = sw::lire_etat(sw::poignee_de(remplace_->fichier.fd()), lu); numero != 0)
+            return numero;
+        if ((lu.attributs & FILE_ATTRIBUTE_READONLY) != 0)
             return EACCES;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    return creer_temporaire(lieu_, temporaire_, fichier_);
+    const int dossier = lieu_.dossier.fd();
+    return creer_sous_nom_neuf(temporaire_, lieu_.nom, [&] {
+        sw::CheminLarge large;
+        if (!sw::chemin_dans(dossier, temporaire_, large))
+            return ENAMETOOLONG;
+        sw::Poignee h(::CreateFileW(large, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.ouverte())
+            return sw::derniere_erreur();
+        const int echec = h.confier(_O_RDWR, fichier_);
+        if (echec != 0)
+            ::DeleteFileW(large);
+        return echec;
+    });
 }
 
 // No mode bits to mend: the replace keeps the file's own security.
 bool EcritureSure::attributs_conformes() const { return true; }
 
 int EcritureSure::synchroniser() {
-    return ::FlushFileBuffers(sw::poignee(fichier_.fd())) != 0 ? 0 : sw::derniere_erreur();
+    return ::FlushFileBuffers(sw::poignee_de(fichier_.fd())) != 0 ? 0 : sw::derniere_erreur();
 }
 
-bool EcritureSure::nom_inchange() const { return toujours_le_meme(lieu_, lieu_.nom, remplace_); }
+bool EcritureSure::nom_inchange() const {
+    sw::Poignee h = sw::ouvrir_dans(lieu_.dossier.fd(), lieu_.nom, FILE_READ_ATTRIBUTES);
+    if (!h.ouverte()) {
+        const DWORD erreur = ::GetLastError();
+        return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) &&
+               remplace_ == nullptr;
+    }
+    sw::Etat etat;
+    return sw::lire_etat(h.brute(), etat) == 0 && remplace_ != nullptr &&
+           !sw::est_lien(etat.attributs) && !sw::est_dossier(etat.attributs) &&
+           etat.identite == remplace_->identite;
+}
 
 void EcritureSure::nettoyer() {
     fichier_.fermer();
+    const int dossier = lieu_.dossier.fd();
     sw::CheminLarge large;
-    if (!valide_ && temporaire_[0] != '\0' && sw::chemin_dans(lieu_, temporaire_, large))
+    if (!valide_ && temporaire_[0] != '\0' && sw::chemin_dans(dossier, temporaire_, large))
         ::DeleteFileW(large);
-    if (secours_[0] != '\0' && sw::chemin_dans(lieu_, secours_, large))
+    if (secours_[0] != '\0' && sw::chemin_dans(dossier, secours_, large))
         ::DeleteFileW(large);
 }
 
@@ -147,20 +136,20 @@ Validation EcritureSure::garder_secours(const char* secours) {
 // streams, and moves the old one aside in the same call. A file not there yet is simply
 // moved in, never over one made meanwhile.
 Validation EcritureSure::installer() {
-    sw::CheminLarge cible, nouveau, ancien;
+    const int dossier = lieu_.dossier.fd();
     const bool garder = secours_[0] != '\0';
-    if (!sw::chemin_dans(lieu_, lieu_.nom, cible) ||
-        !sw::chemin_dans(lieu_, temporaire_, nouveau) ||
-        (garder && !sw::chemin_dans(lieu_, secours_, ancien)))
+    sw::CheminLarge cible, nouveau, ancien;
+    if (!sw::chemin_dans(dossier, lieu_.nom, cible) ||
+        !sw::chemin_dans(dossier, temporaire_, nouveau) ||
+        (garder && !sw::chemin_dans(dossier, secours_, ancien)))
         return echouee(ENAMETOOLONG);
     if (remplace_ == nullptr) {
-        if (::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) == 0) {
-            DWORD erreur = ::GetLastError();
-            if (erreur == ERROR_ALREADY_EXISTS || erreur == ERROR_FILE_EXISTS)
-                return Validation::Changee;
-            return echouee(sw::numero_de(erreur));
-        }
-        return Validation::Faite;
+        if (::MoveFileExW(nouveau, cible, MOVEFILE_WRITE_THROUGH) != 0)
+            return Validation::Faite;
+        const DWORD erreur = ::GetLastError();
+        if (erreur == ERROR_ALREADY_EXISTS || erreur == ERROR_FILE_EXISTS)
+            return Validation::Changee;
+        return echouee(sw::numero_de(erreur));
     }
     DWORD erreur = ERROR_SUCCESS;
     if (!remplacer(cible, lieu_.chemin, erreur, [&] {
@@ -181,8 +170,9 @@ Validation EcritureSure::installer() {
 // A backup made read-only by hand would refuse its replacement: it is replaced anyway, as
 // the backup always is, and keeps its bit when the replace fails.
 int EcritureSure::ranger_secours(const char* secours) {
+    const int dossier = lieu_.dossier.fd();
     sw::CheminLarge ancien, cible;
-    if (!sw::chemin_dans(lieu_, secours_, ancien) || !sw::chemin_dans(lieu_, secours, cible))
+    if (!sw::chemin_dans(dossier, secours_, ancien) || !sw::chemin_dans(dossier, secours, cible))
         return ENAMETOOLONG;
     char nom[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
     nommer_secours(nom, lieu_.chemin);

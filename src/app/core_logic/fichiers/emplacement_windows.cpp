@@ -18,6 +18,16 @@ namespace {
 
 bool est_separateur(char c) { return c == '/' || c == '\\'; }
 
+// The attributes of the name large itself, INVALID_FILE_ATTRIBUTES for none; a reparse
+// point there is named chemin on standard error and refused.
+int refuser_un_lien(const wchar_t* large, const char* chemin, DWORD& attributs) {
+    attributs = ::GetFileAttributesW(large);
+    if (attributs == INVALID_FILE_ATTRIBUTES || !sw::est_lien(attributs))
+        return 0;
+    signaler_lien_non_suivi(chemin);
+    return EACCES;
+}
+
 // No link is followed on Windows: every name on the way must be a plain folder, and the
 // file itself no link. A name still missing is left to the open that follows.
 int refuser_les_liens(const char* chemin) {
@@ -34,41 +44,33 @@ int refuser_les_liens(const char* chemin) {
         sw::CheminLarge large;
         if (!sw::elargir(prefixe, large))
             return ENAMETOOLONG;
-        DWORD attributs = ::GetFileAttributesW(large);
-        if (attributs == INVALID_FILE_ATTRIBUTES)
-            return 0;
-        if ((attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            signaler_lien_non_suivi(prefixe);
-            return EACCES;
-        }
+        DWORD attributs = 0;
+        const int numero = refuser_un_lien(large, prefixe, attributs);
+        if (numero != 0 || attributs == INVALID_FILE_ATTRIBUTES)
+            return numero;
     }
     return 0;
 }
 
-// The folder chemin names, opened as itself (never through a reparse point).
+// The folder chemin names, opened as itself; a reparse point put there since it was
+// checked is refused all the same.
 int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
     if (int numero = refuser_les_liens(chemin); numero != 0)
         return numero;
     sw::CheminLarge large;
     if (!sw::elargir(chemin, large))
         return ENAMETOOLONG;
-    HANDLE h = sw::ouvrir_tel_quel(large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (h == INVALID_HANDLE_VALUE)
-        return sw::derniere_erreur();
-    IdentiteFichier identite;
-    BY_HANDLE_FILE_INFORMATION info{};
-    int numero = sw::identite_de(h, identite, info) ? 0 : sw::derniere_erreur();
-    if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        numero = ENOTDIR;
-    else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        numero = EACCES;
-    if (numero != 0) {
-        ::CloseHandle(h);
+    sw::Poignee h = sw::ouvrir_tel_quel(
+        large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE);
+    sw::Etat etat;
+    if (int numero = sw::lire_etat(h.brute(), etat); numero != 0)
         return numero;
-    }
-    dossier.reprendre(sw::descripteur_de(h, _O_RDONLY));
-    return dossier.ouvert() ? 0 : errno;
+    if (!sw::est_dossier(etat.attributs))
+        return ENOTDIR;
+    if (sw::est_lien(etat.attributs))
+        return EACCES;
+    return h.confier(_O_RDONLY, dossier);
 }
 
 bool existe(const char* chemin) {
@@ -123,72 +125,49 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
     if (nom.size() > LONGUEUR_NOM_MAX)
         return ENAMETOOLONG;
     HANDLE copie = nullptr;
-    if (::DuplicateHandle(::GetCurrentProcess(), sw::poignee(donnee.fd()), ::GetCurrentProcess(),
-                          &copie, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
+    if (::DuplicateHandle(::GetCurrentProcess(), sw::poignee_de(donnee.fd()),
+                          ::GetCurrentProcess(), &copie, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
         return sw::derniere_erreur();
-    lieu.dossier.reprendre(sw::descripteur_de(copie, _O_RDONLY));
-    if (!lieu.dossier.ouvert())
-        return errno;
+    if (int numero = sw::Poignee(copie).confier(_O_RDONLY, lieu.dossier); numero != 0)
+        return numero;
     std::memcpy(lieu.nom, nom.data(), nom.size());
     lieu.nom[nom.size()] = '\0';
     if (nom == ".")
         return 0;
     sw::CheminLarge large;
-    if (!sw::chemin_dans(lieu, lieu.nom, large))
+    if (!sw::chemin_dans(lieu.dossier.fd(), lieu.nom, large))
         return ENAMETOOLONG;
-    const DWORD attributs = ::GetFileAttributesW(large);
-    if (attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        signaler_lien_non_suivi(chemin);
-        return EACCES;
-    }
-    return 0;
+    DWORD attributs = 0;
+    return refuser_un_lien(large, chemin, attributs);
 }
 
 int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     if (std::strcmp(lieu.nom, ".") == 0)
         return EISDIR;
-    sw::CheminLarge large;
-    if (!sw::chemin_dans(lieu, lieu.nom, large))
-        return ENAMETOOLONG;
     // Shared for deletion too: another run's save must be able to replace the file while
     // this one reads it, as a rename does on POSIX.
-    HANDLE h = sw::ouvrir_tel_quel(large, GENERIC_READ);
-    if (h == INVALID_HANDLE_VALUE)
-        return sw::derniere_erreur();
-    BY_HANDLE_FILE_INFORMATION info{};
-    int numero = sw::identite_de(h, ouvert.identite, info) ? 0 : sw::derniere_erreur();
-    if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        numero = ELOOP;  // made a link since the path was resolved
-    else if (numero == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        numero = EISDIR;
-    else if (numero == 0 && ::GetFileType(h) != FILE_TYPE_DISK) {
-        signaler_non_ordinaire(lieu.chemin);
-        numero = EACCES;
-    }
-    if (numero != 0) {
-        ::CloseHandle(h);
+    sw::Poignee h = sw::ouvrir_dans(lieu.dossier.fd(), lieu.nom, GENERIC_READ);
+    sw::Etat etat;
+    if (int numero = sw::lire_etat(h.brute(), etat); numero != 0)
         return numero;
+    ouvert.identite = etat.identite;
+    if (sw::est_lien(etat.attributs))
+        return ELOOP;  // made a link since the path was resolved
+    if (sw::est_dossier(etat.attributs))
+        return EISDIR;
+    if (::GetFileType(h.brute()) != FILE_TYPE_DISK) {
+        signaler_non_ordinaire(lieu.chemin);
+        return EACCES;
     }
-    ouvert.taille = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    ouvert.taille = etat.taille;
     // Windows files have no owner id in the POSIX sense: the rules about owners keep out.
     ouvert.proprietaire = 0;
-    ouvert.fichier.reprendre(sw::descripteur_de(h, _O_RDONLY));
-    return ouvert.fichier.ouvert() ? 0 : errno;
+    return h.confier(_O_RDONLY, ouvert.fichier);
 }
 
 bool lecture_refusee_dans(int dossier, const char* nom) {
-    sw::CheminLarge large;
-    if (!sw::chemin_dans(dossier, nom, large))
-        return false;
-    for (wchar_t* c = large; *c != L'\0'; ++c)
-        if (*c == L'/')
-            *c = L'\\';
-    HANDLE h = sw::ouvrir_tel_quel(large, GENERIC_READ);
-    if (h == INVALID_HANDLE_VALUE)
-        return ::GetLastError() == ERROR_ACCESS_DENIED;
-    ::CloseHandle(h);
-    return false;
+    sw::Poignee h = sw::ouvrir_dans(dossier, nom, GENERIC_READ);
+    return !h.ouverte() && ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 int proprietaire_du_dossier(const Emplacement&, std::int64_t& proprietaire) {
@@ -202,7 +181,7 @@ long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position) 
     ou.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
     DWORD lus = 0;
     const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(taille, 1u << 30));
-    if (::ReadFile(sw::poignee(fd), octets, voulu, &lus, &ou) == 0) {
+    if (::ReadFile(sw::poignee_de(fd), octets, voulu, &lus, &ou) == 0) {
         DWORD erreur = ::GetLastError();
         if (erreur == ERROR_HANDLE_EOF || erreur == ERROR_BROKEN_PIPE)
             return 0;
@@ -217,7 +196,7 @@ int ecrire_bloc(int fd, const char* octets, std::size_t taille) {
     while (fait < taille) {
         DWORD ecrits = 0;
         const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(taille - fait, 1u << 30));
-        if (::WriteFile(sw::poignee(fd), octets + fait, voulu, &ecrits, nullptr) == 0)
+        if (::WriteFile(sw::poignee_de(fd), octets + fait, voulu, &ecrits, nullptr) == 0)
             return sw::derniere_erreur();
         if (ecrits == 0)
             return EIO;

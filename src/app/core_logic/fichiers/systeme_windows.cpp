@@ -1,5 +1,6 @@
 #include "core_logic/fichiers/systeme_windows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cwchar>
 #include <fcntl.h>
@@ -29,6 +30,9 @@ constexpr struct {
     {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
 };
 
+// The step of every wait for a file another program holds.
+constexpr DWORD PAS_ATTENTE_MS = 20;
+
 }  // namespace
 
 int numero_de(DWORD erreur) {
@@ -43,53 +47,63 @@ int derniere_erreur() {
     return errno;
 }
 
-bool elargir(const char* texte, CheminLarge& large) {
-    int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte, -1, large,
-                                  static_cast<int>(LARGEUR_CHEMIN_MAX));
-    return n > 0;
-}
-
-bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large) {
-    return chemin_dans(lieu.dossier.fd(), nom, large);
+bool elargir(const char* texte, std::span<wchar_t> large) {
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texte, -1, large.data(),
+                                 static_cast<int>(large.size())) > 0;
 }
 
 bool chemin_dans(int dossier, const char* nom, CheminLarge& large) {
-    DWORD n = ::GetFinalPathNameByHandleW(poignee(dossier), large,
+    DWORD n = ::GetFinalPathNameByHandleW(poignee_de(dossier), large,
                                           static_cast<DWORD>(LARGEUR_CHEMIN_MAX),
                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n + 2 >= LARGEUR_CHEMIN_MAX)
-        return false;
-    if (large[n - 1] != L'\\')
+    const bool dossier_lu = n > 0 && n + 2 < LARGEUR_CHEMIN_MAX;
+    if (dossier_lu && large[n - 1] != L'\\')
         large[n++] = L'\\';
-    int m = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, nom, -1, large + n,
-                                  static_cast<int>(LARGEUR_CHEMIN_MAX - n));
-    return m > 0;
-}
-
-HANDLE poignee(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-int descripteur_de(HANDLE h, int drapeaux) {
-    if (h == INVALID_HANDLE_VALUE)
-        return -1;
-    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), drapeaux | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        ::CloseHandle(h);
-        errno = EMFILE;
-    }
-    return fd;
-}
-
-HANDLE ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage) {
-    return ::CreateFileW(chemin, acces, partage, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info) {
-    if (::GetFileInformationByHandle(h, &info) == 0)
+    if (!dossier_lu || !elargir(nom, std::span(large).subspan(n))) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
-    identite = {info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    std::replace(large + n, large + std::wcslen(large), L'/', L'\\');
     return true;
+}
+
+HANDLE poignee_de(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+int Poignee::confier(int drapeaux, Descripteur& fichier) {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    fichier.reprendre(
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(h), drapeaux | _O_BINARY | _O_NOINHERIT));
+    if (fichier.ouvert())
+        return 0;
+    ::CloseHandle(h);
+    errno = EMFILE;
+    return errno;
+}
+
+Poignee ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage) {
+    return Poignee(::CreateFileW(chemin, acces, partage, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr));
+}
+
+Poignee ouvrir_dans(int dossier, const char* nom, DWORD acces) {
+    CheminLarge large;
+    if (!chemin_dans(dossier, nom, large))
+        return Poignee(INVALID_HANDLE_VALUE);
+    return ouvrir_tel_quel(large, acces);
+}
+
+int lire_etat(HANDLE h, Etat& etat) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (h == INVALID_HANDLE_VALUE || ::GetFileInformationByHandle(h, &info) == 0)
+        return derniere_erreur();
+    etat.identite = {info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    etat.attributs = info.dwFileAttributes;
+    etat.taille = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    return 0;
 }
 
 void Attente::patienter(Attendu attendu, std::string_view nom) {
@@ -98,18 +112,6 @@ void Attente::patienter(Attendu attendu, std::string_view nom) {
         signaler_attente(attendu, nom);
     }
     ::Sleep(PAS_ATTENTE_MS);
-}
-
-// Asking only to delete conflicts with any handle opened without FILE_SHARE_DELETE, and
-// with nothing else: the open itself tells who holds the file.
-bool tenu_par_un_autre(const wchar_t* chemin) {
-    HANDLE h = ouvrir_tel_quel(chemin, DELETE);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD erreur = ::GetLastError();
-        return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_LOCK_VIOLATION;
-    }
-    ::CloseHandle(h);
-    return false;
 }
 
 }  // namespace boutique::systeme_windows

@@ -1,9 +1,11 @@
 // What the Windows files of the file layer share: UTF-16 paths inside the folder a data
-// file was found in, the system's errors as errno values, and handles kept as C runtime
-// descriptors so that Descripteur and Flux stay the same on every platform.
+// file was found in, names opened as themselves, the system's errors as errno values, and
+// handles kept as C runtime descriptors so that Descripteur and Flux stay the same on
+// every platform.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <windows.h>
 
 #include "core_logic/fichiers/emplacement.h"
@@ -23,28 +25,55 @@ int numero_de(DWORD erreur);
 int derniere_erreur();
 
 // UTF-8 to UTF-16 into large; false when it does not fit or is not UTF-8.
-bool elargir(const char* texte, CheminLarge& large);
-
-// The full path of nom inside the folder held by lieu ("\\?\C:\...\nom").
-bool chemin_dans(const Emplacement& lieu, const char* nom, CheminLarge& large);
-// The same inside the folder open as the descriptor dossier.
+bool elargir(const char* texte, std::span<wchar_t> large);
+// The full path of nom inside the folder open as dossier ("\\?\C:\...\nom", each '/' of
+// nom made a '\', that form's only separator); false, with the last error saying that the
+// name is too long, when it cannot be made.
 bool chemin_dans(int dossier, const char* nom, CheminLarge& large);
 
-// The handle behind a descriptor, and a new descriptor owning a handle (closed with it);
-// -1 (and the handle closed) when the C runtime has no room left.
-HANDLE poignee(int fd);
-int descripteur_de(HANDLE h, int drapeaux);
+// A handle with a single owner, closed on every way out of its scope.
+class Poignee {
+public:
+    explicit Poignee(HANDLE h) : h_(h) {}
+    ~Poignee() {
+        if (ouverte())
+            ::CloseHandle(h_);
+    }
+    Poignee(const Poignee&) = delete;
+    Poignee& operator=(const Poignee&) = delete;
+
+    bool ouverte() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE brute() const { return h_; }
+    // Hands the handle to fichier, which closes it from then on: 0, or EMFILE (the handle
+    // then closed) when the C runtime has no room left.
+    int confier(int drapeaux, Descripteur& fichier);
+
+private:
+    HANDLE h_;
+};
+
+// The handle behind a descriptor.
+HANDLE poignee_de(int fd);
 
 // Opens the name chemin itself, never what a reparse point leads to, a folder as well as
-// a file; INVALID_HANDLE_VALUE with GetLastError() on failure.
+// a file; not open, with the last error set, on failure.
 inline constexpr DWORD PARTAGE_TOTAL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-HANDLE ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage = PARTAGE_TOTAL);
+Poignee ouvrir_tel_quel(const wchar_t* chemin, DWORD acces, DWORD partage = PARTAGE_TOTAL);
+// The same for nom inside the folder open as dossier.
+Poignee ouvrir_dans(int dossier, const char* nom, DWORD acces);
 
-// What tells two files apart, from an open handle.
-bool identite_de(HANDLE h, IdentiteFichier& identite, BY_HANDLE_FILE_INFORMATION& info);
+// What an open file is.
+struct Etat {
+    IdentiteFichier identite;
+    DWORD attributs = 0;
+    std::int64_t taille = 0;
+};
+// Reads it from h: 0, or an errno (that of the failed open when h is not open).
+int lire_etat(HANDLE h, Etat& etat);
 
-// The step of every wait for a file another program holds.
-inline constexpr DWORD PAS_ATTENTE_MS = 20;
+// A reparse point (a symbolic link, a junction) may lead anywhere: it is never followed.
+constexpr bool est_lien(DWORD attributs) { return (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+constexpr bool est_dossier(DWORD attributs) { return (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 // A wait for a file that another program keeps busy, told once on standard error after
 // ATTENTE_SILENCIEUSE_MS: giving up would lose the session's work, going on unguarded
@@ -62,9 +91,5 @@ private:
 // Sets or clears the read-only bit of the file named chemin (never a link's target, the
 // name itself); true when it changed, so that the caller knows what to give back.
 bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule);
-
-// Whether another program holds the file at chemin open without letting it be deleted or
-// renamed (false when there is no such file, or when it can be).
-bool tenu_par_un_autre(const wchar_t* chemin);
 
 }  // namespace boutique::systeme_windows

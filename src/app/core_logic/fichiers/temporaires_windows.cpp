@@ -45,7 +45,7 @@ std::int64_t processus_courant() { return ::GetCurrentProcessId(); }
 
 void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
     sw::CheminLarge motif;
-    if (!sw::chemin_dans(lieu, "*", motif))
+    if (!sw::chemin_dans(lieu.dossier.fd(), "*", motif))
         return;
     WIN32_FIND_DATAW entree{};
     HANDLE liste = ::FindFirstFileW(motif, &entree);
@@ -53,8 +53,7 @@ void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
         return;
     do {
         // Only plain files: never a folder, and never a link, which might lead elsewhere.
-        if ((entree.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-            0)
+        if (sw::est_dossier(entree.dwFileAttributes) || sw::est_lien(entree.dwFileAttributes))
             continue;
         char nom[LONGUEUR_NOM_MAX * 3 + 1];
         if (::WideCharToMultiByte(CP_UTF8, 0, entree.cFileName, -1, nom, sizeof nom, nullptr,
@@ -63,7 +62,7 @@ void supprimer_temporaires_abandonnes(const Emplacement& lieu) {
         std::int64_t pid = 0;
         sw::CheminLarge chemin;
         if (est_temporaire_de(nom, lieu.nom, pid) && processus_disparu(pid) &&
-            sw::chemin_dans(lieu, nom, chemin))
+            sw::chemin_dans(lieu.dossier.fd(), nom, chemin))
             ::DeleteFileW(chemin);
     } while (::FindNextFileW(liste, &entree) != 0);
     ::FindClose(liste);

@@ -16,11 +16,6 @@ namespace {
 // deleted by the system when it is closed, whichever way the run ends.
 constexpr const char* NOM_VERROU = "boutique.verrou";
 
-HANDLE ouvrir_verrou(const wchar_t* chemin) {
-    return ::CreateFileW(chemin, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-}
-
 // A refused open of a lock file that is there: the last run's file still held by a
 // program that opened it after that run (an indexer, a scanner: deleted once they let it
 // go), or one that cannot be opened at all. A refusal with no file (or a folder of that
@@ -31,7 +26,7 @@ bool verrou_present(const wchar_t* chemin) {
     if (liste == INVALID_HANDLE_VALUE)
         return false;
     ::FindClose(liste);
-    return (entree.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return !sw::est_dossier(entree.dwFileAttributes);
 }
 
 }  // namespace
@@ -40,17 +35,18 @@ bool verrou_present(const wchar_t* chemin) {
 // keeps it from being opened: the wait names the file. Either way the save waits.
 int VerrouDossier::prendre(const Emplacement& lieu, std::string_view dossier) {
     sw::CheminLarge chemin;
-    if (!sw::chemin_dans(lieu, NOM_VERROU, chemin))
+    if (!sw::chemin_dans(lieu.dossier.fd(), NOM_VERROU, chemin))
         return ENAMETOOLONG;
     char occupe[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
     std::snprintf(occupe, sizeof occupe, "%.*s%s%s", static_cast<int>(dossier.size()),
                   dossier.data(), dossier.empty() ? "" : "/", NOM_VERROU);
     sw::Attente attente;
-    HANDLE h = INVALID_HANDLE_VALUE;
     for (;;) {
-        h = ouvrir_verrou(chemin);
-        if (h != INVALID_HANDLE_VALUE)
-            break;
+        sw::Poignee h(::CreateFileW(chemin, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                    nullptr));
+        if (h.ouverte())
+            return h.confier(_O_RDWR, dossier_);
         const DWORD erreur = ::GetLastError();
         if (erreur == ERROR_SHARING_VIOLATION)
             attente.patienter(Attendu::AutreSauvegarde, dossier);
@@ -60,8 +56,6 @@ int VerrouDossier::prendre(const Emplacement& lieu, std::string_view dossier) {
         else
             return sw::numero_de(erreur);
     }
-    dossier_.reprendre(sw::descripteur_de(h, _O_RDWR));
-    return dossier_.ouvert() ? 0 : EMFILE;
 }
 
 }  // namespace boutique
