@@ -10,7 +10,7 @@
 #include <winioctl.h>
 
 #include "core_logic/erreurs/description.h"
-#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/systeme/systeme_windows.h"
 #include "support/fichiers_windows.h"
 
 namespace boutique {

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 
-#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/fichiers/attente_windows.h"
 #include "core_logic/fichiers/temporaires.h"
+#include "core_logic/systeme/systeme_windows.h"
 
 namespace boutique {
 
@@ -36,7 +37,7 @@ bool tenu_par_un_autre(const wchar_t* chemin) {
 // retried a few times. essai() makes one attempt.
 template <class Essai>
 bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essai) {
-    sw::Attente attente;
+    Attente attente;
     for (int refus = 1;;) {
         if (essai())
             return true;
@@ -52,19 +53,6 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 }
 
 }  // namespace
-
-bool sw::changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
-    sw::Poignee h = sw::ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    FILE_BASIC_INFO info{};
-    if (!h.ouverte() ||
-        ::GetFileInformationByHandleEx(h.brute(), FileBasicInfo, &info, sizeof info) == 0 ||
-        ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) == lecture_seule)
-        return false;
-    info.FileAttributes ^= FILE_ATTRIBUTE_READONLY;
-    if (info.FileAttributes == 0)
-        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileInformationByHandle(h.brute(), FileBasicInfo, &info, sizeof info) != 0;
-}
 
 // The new file gets its folder's inherited permissions; the replace then gives it the
 // replaced file's own security and attributes, so Protection has nothing to choose here.

@@ -3,28 +3,16 @@
 // folder, so that nobody who can write into donnee/ can redirect a later step.
 #pragma once
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
+#include "core_logic/systeme/blocs.h"
 #include "core_logic/systeme/descripteur.h"
+#include "core_logic/systeme/identite_fichier.h"
 #include "core_logic/systeme/limites.h"
 
 namespace boutique {
-
-// Tells two files apart whatever their names: device and inode.
-struct IdentiteFichier {
-    std::uint64_t peripherique = 0;
-    std::uint64_t noeud = 0;
-    bool operator==(const IdentiteFichier&) const = default;
-};
-
-// The same from what stat gives (POSIX).
-template <class Etat>
-IdentiteFichier identite_de(const Etat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
 
 struct Emplacement {
     Descripteur dossier;                    // the folder that really holds the file
@@ -101,31 +89,5 @@ bool lecture_refusee_dans(int dossier, const char* nom);
 
 // The user id that owns the folder lieu.dossier.
 int proprietaire_du_dossier(const Emplacement& lieu, std::int64_t& proprietaire);
-
-// Reads up to taille bytes at position, leaving the file's offset alone. Returns the
-// count, 0 at the end, -1 with errno set on failure.
-long lire_bloc(int fd, char* octets, std::size_t taille, std::int64_t position);
-
-// Writes all taille bytes. Returns 0 or an errno.
-int ecrire_bloc(int fd, const char* octets, std::size_t taille);
-
-// Hands the bytes of fd from depuis to jusqu_a to recevoir(bloc, n), at most Taille at a
-// time. Returns 0, the errno of a failed read, what recevoir returned other than 0, or
-// court when the file ends sooner.
-template <std::size_t Taille, class Recevoir>
-int transmettre(int fd, std::int64_t depuis, std::int64_t jusqu_a, int court,
-                Recevoir recevoir) {
-    char bloc[Taille];
-    for (std::int64_t position = depuis; position < jusqu_a;) {
-        const auto voulu = std::min<std::int64_t>(jusqu_a - position, Taille);
-        const long n = lire_bloc(fd, bloc, static_cast<std::size_t>(voulu), position);
-        if (n <= 0)
-            return n == 0 ? court : errno != 0 ? errno : EIO;
-        if (int echec = recevoir(bloc, static_cast<std::size_t>(n)); echec != 0)
-            return echec;
-        position += n;
-    }
-    return 0;
-}
 
 }  // namespace boutique

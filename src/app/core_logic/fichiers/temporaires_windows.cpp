@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/systeme/systeme_windows.h"
 
 namespace boutique {
 

@@ -4,7 +4,8 @@
 #include <fcntl.h>
 
 #include "core_logic/erreurs/fichiers.h"
-#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/fichiers/attente_windows.h"
+#include "core_logic/systeme/systeme_windows.h"
 
 namespace boutique {
 
@@ -40,7 +41,7 @@ int VerrouDossier::prendre(const Emplacement& lieu, std::string_view dossier) {
     char occupe[LONGUEUR_CHEMIN_MAX + LONGUEUR_NOM_MAX];
     std::snprintf(occupe, sizeof occupe, "%.*s%s%s", static_cast<int>(dossier.size()),
                   dossier.data(), dossier.empty() ? "" : "/", NOM_VERROU);
-    sw::Attente attente;
+    Attente attente;
     for (;;) {
         sw::Poignee h(::CreateFileW(chemin, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,

@@ -1,16 +1,15 @@
-// What the Windows files of the file layer share: UTF-16 paths inside the folder a data
-// file was found in, names opened as themselves, the system's errors as errno values, and
-// handles kept as C runtime descriptors so that Descripteur and Flux stay the same on
-// every platform.
+// What the Windows sources share of the system: UTF-16 paths inside a folder held open,
+// names opened as themselves, the system's errors as errno values, and handles kept as C
+// runtime descriptors so that Descripteur and Flux stay the same on every platform.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <windows.h>
 
-#include "core_logic/fichiers/emplacement.h"
-#include "core_logic/erreurs/fichiers.h"
-#include "core_logic/fichiers/verrou.h"
+#include "core_logic/systeme/descripteur.h"
+#include "core_logic/systeme/identite_fichier.h"
+#include "core_logic/systeme/limites.h"
 
 namespace boutique::systeme_windows {
 
@@ -74,19 +73,6 @@ int lire_etat(HANDLE h, Etat& etat);
 // A reparse point (a symbolic link, a junction) may lead anywhere: it is never followed.
 constexpr bool est_lien(DWORD attributs) { return (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 constexpr bool est_dossier(DWORD attributs) { return (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-
-// A wait for a file that another program keeps busy, told once on standard error after
-// ATTENTE_SILENCIEUSE_MS: giving up would lose the session's work, going on unguarded
-// could lose another run's.
-class Attente {
-public:
-    // Sleeps one step; the first call past the quiet time says why the save waits.
-    void patienter(Attendu attendu, std::string_view nom);
-
-private:
-    ULONGLONG debut_ = ::GetTickCount64();
-    bool annoncee_ = false;
-};
 
 // Sets or clears the read-only bit of the file named chemin (never a link's target, the
 // name itself); true when it changed, so that the caller knows what to give back.

@@ -1,4 +1,4 @@
-#include "core_logic/fichiers/systeme_windows.h"
+#include "core_logic/systeme/systeme_windows.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,9 +29,6 @@ constexpr struct {
     {ERROR_NOT_SUPPORTED, ENOTSUP},       {ERROR_INVALID_FUNCTION, ENOTSUP},
     {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
 };
-
-// The step of every wait for a file another program holds.
-constexpr DWORD PAS_ATTENTE_MS = 20;
 
 }  // namespace
 
@@ -106,12 +103,17 @@ int lire_etat(HANDLE h, Etat& etat) {
     return 0;
 }
 
-void Attente::patienter(Attendu attendu, std::string_view nom) {
-    if (!annoncee_ && ::GetTickCount64() - debut_ >= ATTENTE_SILENCIEUSE_MS) {
-        annoncee_ = true;
-        signaler_attente(attendu, nom);
-    }
-    ::Sleep(PAS_ATTENTE_MS);
+bool changer_lecture_seule(const wchar_t* chemin, bool lecture_seule) {
+    Poignee h = ouvrir_tel_quel(chemin, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    FILE_BASIC_INFO info{};
+    if (!h.ouverte() ||
+        ::GetFileInformationByHandleEx(h.brute(), FileBasicInfo, &info, sizeof info) == 0 ||
+        ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) == lecture_seule)
+        return false;
+    info.FileAttributes ^= FILE_ATTRIBUTE_READONLY;
+    if (info.FileAttributes == 0)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(h.brute(), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 }  // namespace boutique::systeme_windows

@@ -1,0 +1,23 @@
+// Windows: a save's wait for a file that another program keeps busy (the lock file, the
+// data file itself), told once on standard error after ATTENTE_SILENCIEUSE_MS: giving up
+// would lose the session's work, going on unguarded could lose another run's.
+#pragma once
+
+#include <string_view>
+#include <windows.h>
+
+#include "core_logic/erreurs/fichiers.h"
+
+namespace boutique {
+
+class Attente {
+public:
+    // Sleeps one step; the first call past the quiet time says why the save waits.
+    void patienter(Attendu attendu, std::string_view nom);
+
+private:
+    ULONGLONG debut_ = ::GetTickCount64();
+    bool annoncee_ = false;
+};
+
+}  // namespace boutique
