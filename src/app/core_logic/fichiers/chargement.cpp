@@ -1,5 +1,7 @@
 #include "core_logic/fichiers/chargement.h"
 
+#include <cerrno>
+
 #include "core_logic/erreurs/description.h"
 #include "core_logic/erreurs/erreurs.h"
 
@@ -18,10 +20,21 @@ void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {
                   chemin, static_cast<long long>(ligne));
 }
 
-void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero) {
-    ecrire_erreur("Attention : lecture de %s interrompue ligne %lld (%s), la suite du fichier est "
-                  "ignorée.\n",
-                  chemin, static_cast<long long>(ligne), description_erreur(numero));
+int terminer_releve(Flux& flux, ReleveChargement& releve, const char* chemin) {
+    auto echec = [&] { return flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO; };
+    // A failing read must not pass for the end: what it hid is not loaded either.
+    if (flux.en_erreur()) {
+        if (chemin != nullptr)
+            ecrire_erreur("Attention : lecture de %s interrompue ligne %lld (%s), la suite du "
+                          "fichier est ignorée.\n",
+                          chemin, static_cast<long long>(flux.ligne()),
+                          description_erreur(echec()));
+        if (releve.reste < 0)
+            releve.reste = flux.position();
+    }
+    flux.epuiser();
+    releve.present = true;
+    return flux.en_erreur() ? echec() : 0;
 }
 
 }  // namespace boutique

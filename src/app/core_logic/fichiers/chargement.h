@@ -1,9 +1,12 @@
-// What the two loaders share: opening a data file for reading, reporting where a record
-// could not be read, and keeping what a later save needs to know about the load.
+// What the two loaders share: opening a data file for reading, reading its records into
+// a table's columns and reporting where one could not be read, and keeping what a later
+// save needs to know about the load.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/lecture/conversions.h"
@@ -31,11 +34,10 @@ using ChargementArticles = Chargement<TableArticles>;
 using ChargementClients = Chargement<TableClients>;
 
 // A data file found and opened for reading as the load does it, closed when it goes out
-// of scope.
+// of scope. On failure prints "fopen: <reason>" on standard error unless silencieux;
+// ouvert() is then false and echec() tells why.
 class FichierLu {
 public:
-    // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
-    // is then false and echec() tells why.
     FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
 
     bool ouvert() const { return fichier_.fichier.ouvert(); }
@@ -49,33 +51,57 @@ private:
     int echec_ = 0;
 };
 
+namespace table_fichier {
+
+// One field as a record holds it: "%d" into an integer column, "%f" into a float one.
+inline bool lire_champ(Flux& flux, std::int32_t& valeur) {
+    return lire_entier(flux, valeur) == Lecture::Ok;
+}
+inline bool lire_champ(Flux& flux, float& valeur) { return lire_reel(flux, valeur) == Lecture::Ok; }
+
+// Calls f(a_k, b_k) for the elements of each rank k of two tuples of the same size.
+template <class A, class B, class F>
+void par_paires(A&& a, B&& b, F f) {
+    std::apply([&](auto&&... x) { std::apply([&](auto&&... y) { (f(x, y), ...); }, b); }, a);
+}
+
+// One record of a tuple of columns, as read before it is stored: a field of each type.
+template <class... C>
+std::tuple<typename std::remove_cvref_t<C>::value_type...> champs_de(const std::tuple<C...>&);
+template <class Colonnes>
+using Enregistrement = decltype(champs_de(std::declval<const Colonnes&>()));
+
+}  // namespace table_fichier
+
 // Tells that the rest of the file from this line on is not loaded.
 void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
 
-// The same when the reading itself failed there, with the system's reason (an errno).
-void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero);
+// The end of relever_fichier, whatever the records: tells a read that failed (when chemin
+// is given) and reads on to the size the file had. Returns the errno of a failed read, or 0.
+int terminer_releve(Flux& flux, ReleveChargement& releve, const char* chemin);
 
-// Reads the records of an open file into rows 0, 1, ... until the end, an unreadable
-// record, or a complete record beyond the capacity, then on to the size it had when
-// opened, so that releve covers every byte. lire(flux) converts one record's fields into
-// the caller's locals (true when all were converted); ranger(rang) stores them into that
-// row. Reports on standard error as a load does when chemin is given, silently otherwise.
-// Returns the number of rows; erreur gets the errno of a read that failed on the way, or 0.
-template <class Lire, class Ranger>
-std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite, Lire& lire,
-                             Ranger& ranger, ReleveChargement& releve, const char* chemin,
-                             int& erreur) {
+// Reads the records of an open file into rows 0, 1, ... of colonnes (a tuple of columns,
+// each field read as its column's type) until the end, an unreadable record, or a complete
+// record beyond the capacity, then on to the size the file had when opened, so that
+// releve covers every byte. Reports on standard error as a load does when chemin is given,
+// silently otherwise. Returns the number of rows; erreur gets the errno of a read that
+// failed on the way, or 0.
+template <class Colonnes>
+std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite,
+                             const Colonnes& colonnes, ReleveChargement& releve,
+                             const char* chemin, int& erreur) {
     releve = ReleveChargement{};
     Flux flux(fichier.fichier.fd());
     flux.borner(fichier.taille);
     flux.suivre(releve.empreinte);
-    auto echec = [&] { return flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO; };
+    table_fichier::Enregistrement<Colonnes> lu{};
+    auto lire = [&](auto&... champ) { return (table_fichier::lire_champ(flux, champ) && ...); };
     std::int32_t nb = 0;
     while (sauter_blancs(flux)) {
-        std::int64_t ligne = flux.ligne();
-        std::int64_t debut = flux.position();
-        if (!lire(flux)) {
-            // A read that failed is told below, as what it is.
+        const std::int64_t ligne = flux.ligne();
+        const std::int64_t debut = flux.position();
+        if (!std::apply(lire, lu)) {
+            // A read that failed is told at the end, as what it is.
             if (chemin != nullptr && !flux.en_erreur())
                 signaler_ligne_illisible(chemin, ligne);
             releve.reste = debut;
@@ -87,19 +113,12 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
             releve.reste = debut;
             break;
         }
-        ranger(nb);
-        ++nb;
+        const auto rang = static_cast<std::size_t>(nb++);
+        table_fichier::par_paires(colonnes, lu, [&](auto& colonne, auto champ) {
+            colonne[rang] = champ;
+        });
     }
-    // A failing read must not pass for the end: what it hid is not loaded either.
-    if (flux.en_erreur()) {
-        if (chemin != nullptr)
-            signaler_lecture_interrompue(chemin, flux.ligne(), echec());
-        if (releve.reste < 0)
-            releve.reste = flux.position();
-    }
-    flux.epuiser();
-    releve.present = true;
-    erreur = flux.en_erreur() ? echec() : 0;
+    erreur = terminer_releve(flux, releve, chemin);
     return nb;
 }
 

@@ -28,13 +28,11 @@ int VerrouDossier::prendre(const Emplacement& lieu, std::string_view dossier) {
     dossier_.reprendre(::openat(lieu.dossier.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dossier_.ouvert())
         return errno;
-    int echec = 0;
     for (int attendu = 0; attendu < ATTENTE_SILENCIEUSE_MS; attendu += PAS_MS) {
         if (verrouiller(dossier_.fd(), LOCK_EX | LOCK_NB))
             return 0;
-        echec = errno;
-        if (echec != EWOULDBLOCK)
-            return echec;
+        if (errno != EWOULDBLOCK)
+            return errno;
         const timespec pas{0, PAS_MS * 1000000L};
         ::nanosleep(&pas, nullptr);
     }

@@ -138,7 +138,6 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
 std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
                                    std::int32_t decalage) {
     auto relire = [&](Relecture& relue) {
-        relue.garder_sans_lire();
         return relue.remplace() != nullptr ? verifier_proprietaire(donnee, *relue.remplace()) : 0;
     };
     bool chiffre = false;
