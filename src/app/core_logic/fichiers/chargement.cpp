@@ -15,9 +15,14 @@ FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silen
         signaler_fopen(echec_);
 }
 
-void signaler_ligne_illisible(const char* chemin, std::int64_t ligne) {
-    ecrire_erreur("Attention : %s ligne %lld illisible, la suite du fichier est ignorée.\n",
-                  chemin, static_cast<long long>(ligne));
+void signaler_arret(const char* chemin, const Flux& flux, std::int64_t ligne, bool lisible) {
+    if (chemin == nullptr)
+        return;
+    if (lisible)
+        ecrire_erreur("Tableau plein");
+    else if (!flux.en_erreur())  // a read that failed is told at the end, as what it is
+        ecrire_erreur("Attention : %s ligne %lld illisible, la suite du fichier est ignorée.\n",
+                      chemin, static_cast<long long>(ligne));
 }
 
 int terminer_releve(Flux& flux, ReleveChargement& releve, const char* chemin) {

@@ -73,8 +73,9 @@ using Enregistrement = decltype(champs_de(std::declval<const Colonnes&>()));
 
 }  // namespace table_fichier
 
-// Tells that the rest of the file from this line on is not loaded.
-void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
+// When chemin is given, tells why the load stops at the record of this line: unreadable
+// (lisible false) or beyond the capacity.
+void signaler_arret(const char* chemin, const Flux& flux, std::int64_t ligne, bool lisible);
 
 // The end of relever_fichier, whatever the records: tells a read that failed (when chemin
 // is given) and reads on to the size the file had. Returns the errno of a failed read, or 0.
@@ -100,16 +101,9 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
     while (sauter_blancs(flux)) {
         const std::int64_t ligne = flux.ligne();
         const std::int64_t debut = flux.position();
-        if (!std::apply(lire, lu)) {
-            // A read that failed is told at the end, as what it is.
-            if (chemin != nullptr && !flux.en_erreur())
-                signaler_ligne_illisible(chemin, ligne);
-            releve.reste = debut;
-            break;
-        }
-        if (nb >= capacite || nb >= CAPACITE) {
-            if (chemin != nullptr)
-                ecrire_erreur("Tableau plein");
+        const bool lisible = std::apply(lire, lu);
+        if (!lisible || nb >= capacite || nb >= CAPACITE) {
+            signaler_arret(chemin, flux, ligne, lisible);
             releve.reste = debut;
             break;
         }

@@ -17,25 +17,6 @@ bool nommer(std::span<char> nom, std::string_view fichier, std::string_view suff
     return n >= 0 && static_cast<std::size_t>(n) < nom.size();
 }
 
-// "PID-RANDOM" exactly as a save writes it: PID a possible process id, in decimal with no
-// sign and no leading zero, then as many lower-case hex digits as a save draws.
-bool lire_suffixe(std::string_view suffixe, std::int64_t& pid) {
-    const std::size_t tiret = suffixe.find('-');
-    if (tiret == std::string_view::npos || suffixe[0] == '0' ||
-        suffixe.size() - tiret - 1 != CHIFFRES_ALEATOIRES)
-        return false;
-    std::uint32_t processus = 0;
-    const char* fin = suffixe.data() + tiret;
-    const auto lu = std::from_chars(suffixe.data(), fin, processus);
-    if (lu.ec != std::errc{} || lu.ptr != fin || processus > 0x7fffffffU)
-        return false;
-    for (char c : suffixe.substr(tiret + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    pid = processus;
-    return true;
-}
-
 }  // namespace
 
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
@@ -59,7 +40,20 @@ bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int6
     if (!nom.starts_with(MARQUE))
         return false;
     nom.remove_prefix(MARQUE.size());
-    return lire_suffixe(nom, pid);
+    // Then "PID-RANDOM" exactly as a save writes it: a possible process id in decimal, with
+    // no sign and no leading zero, and as many lower-case hex digits as a save draws.
+    const std::size_t tiret = nom.find('-');
+    if (tiret == std::string_view::npos || nom[0] == '0' ||
+        nom.size() - tiret - 1 != CHIFFRES_ALEATOIRES ||
+        nom.find_first_not_of("0123456789abcdef", tiret + 1) != std::string_view::npos)
+        return false;
+    std::uint32_t processus = 0;
+    const char* fin = nom.data() + tiret;
+    const auto lu = std::from_chars(nom.data(), fin, processus);
+    if (lu.ec != std::errc{} || lu.ptr != fin || processus > 0x7fffffffU)
+        return false;
+    pid = processus;
+    return true;
 }
 
 }  // namespace boutique

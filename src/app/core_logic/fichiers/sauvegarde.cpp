@@ -1,4 +1,4 @@
-#include "core_logic/fichiers/relecture.h"
+#include "core_logic/fichiers/sauvegarde.h"
 
 #include <cerrno>
 #include <string_view>
