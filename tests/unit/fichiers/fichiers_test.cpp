@@ -232,7 +232,7 @@ TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
     TableClients lus{};
     ReleveChargement releve;
     int erreur = 0;
-    EXPECT_EQ(relever_fichier(fichier.fichier(), CAPACITE,
+    EXPECT_EQ(relever_fichier(fichier.fichier, CAPACITE,
                               std::tie(lus.num_client, lus.cagnotte, lus.etat), releve, nullptr,
                               erreur),
               1);
@@ -438,7 +438,7 @@ TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
         const DossierDonnee donnee("donnee");
         FichierLu lu(donnee, "donnee/f");
         ASSERT_TRUE(lu.ouvert());
-        EcritureSure fichier(lu.lieu(), &lu.fichier(), Protection::Partagee);
+        EcritureSure fichier(lu.lieu, &lu.fichier, Protection::Partagee);
         std::string_view reste = cas.nouveau;
         while (!reste.empty()) {
             std::size_t n = cas.morceau == 0 ? reste.size() : std::min(cas.morceau, reste.size());
@@ -494,7 +494,7 @@ TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
     FichierLu lu(donnee, "donnee/f", true);
     ASSERT_FALSE(lu.ouvert());
     {
-        EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);
+        EcritureSure fichier(lu.lieu, nullptr, Protection::Partagee);
         ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(fs::exists("donnee/f"));

@@ -7,12 +7,12 @@
 
 namespace boutique {
 
-FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux) {
-    echec_ = localiser(donnee, chemin, lieu_);
-    if (echec_ == 0)
-        echec_ = ouvrir_en_lecture(lieu_, fichier_);
-    if (echec_ != 0 && !silencieux)
-        signaler_fopen(echec_);
+FichierLu::FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux)
+    : echec(localiser(donnee, chemin, lieu)) {
+    if (echec == 0)
+        echec = ouvrir_en_lecture(lieu, fichier);
+    if (echec != 0 && !silencieux)
+        signaler_fopen(echec);
 }
 
 void signaler_arret(const char* chemin, const Flux& flux, std::int64_t ligne, bool lisible) {

@@ -11,7 +11,6 @@
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/tables/tables.h"
 
 namespace boutique {
@@ -33,22 +32,16 @@ struct Chargement {
 using ChargementArticles = Chargement<TableArticles>;
 using ChargementClients = Chargement<TableClients>;
 
-// A data file found and opened for reading as the load does it, closed when it goes out
-// of scope. On failure prints "fopen: <reason>" on standard error unless silencieux;
-// ouvert() is then false and echec() tells why.
-class FichierLu {
-public:
+// A data file found and opened for reading as the load does it, closed with this. On
+// failure prints "fopen: <reason>" on standard error unless silencieux; fichier is then
+// not open and echec tells why.
+struct FichierLu {
     FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
+    bool ouvert() const { return fichier.fichier.ouvert(); }
 
-    bool ouvert() const { return fichier_.fichier.ouvert(); }
-    const FichierOuvert& fichier() const { return fichier_; }
-    const Emplacement& lieu() const { return lieu_; }
-    int echec() const { return echec_; }
-
-private:
-    Emplacement lieu_;
-    FichierOuvert fichier_;
-    int echec_ = 0;
+    Emplacement lieu;
+    FichierOuvert fichier;
+    int echec = 0;
 };
 
 namespace table_fichier {

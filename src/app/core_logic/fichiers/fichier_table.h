@@ -49,7 +49,7 @@ std::int32_t charger_table(const DossierDonnee& donnee, const char* chemin, Colo
     int erreur = 0;
     std::int32_t nb = -1;
     if (fichier.ouvert())
-        nb = relever_fichier(fichier.fichier(), capacite, session, charge.releve, chemin, erreur);
+        nb = relever_fichier(fichier.fichier, capacite, session, charge.releve, chemin, erreur);
     table_fichier::copier_lignes(session, colonnes(charge.base), std::max(nb, 0));
     nombre(charge.base) = nb;
     return nb;

@@ -93,10 +93,10 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     {
         FichierLu fichier(donnee, CHEMIN_MDP, true);
         if (!fichier.ouvert()) {
-            signaler_inutilisable(donnee, fichier.echec());
+            signaler_inutilisable(donnee, fichier.echec);
             return MDP_FICHIER_ABSENT;
         }
-        const FichierOuvert& ouvert = fichier.fichier();
+        const FichierOuvert& ouvert = fichier.fichier;
         if (verifier_proprietaire(donnee, ouvert) != 0 || verifier_droits(ouvert) != 0)
             return MDP_FICHIER_ABSENT;
         Flux flux(ouvert.fichier.fd());
