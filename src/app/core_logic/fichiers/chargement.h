@@ -66,12 +66,9 @@ using Enregistrement = decltype(champs_de(std::declval<const Colonnes&>()));
 
 }  // namespace table_fichier
 
-// When chemin is given, tells why the load stops at the record of this line: unreadable
-// (lisible false) or beyond the capacity.
+// The steps of relever_fichier that do not depend on the records: why it stops at the
+// record of this line (unreadable, or beyond the capacity), and its end.
 void signaler_arret(const char* chemin, const Flux& flux, std::int64_t ligne, bool lisible);
-
-// The end of relever_fichier, whatever the records: tells a read that failed (when chemin
-// is given) and reads on to the size the file had. Returns the errno of a failed read, or 0.
 int terminer_releve(Flux& flux, ReleveChargement& releve, const char* chemin);
 
 // Reads the records of an open file into rows 0, 1, ... of colonnes (a tuple of columns,

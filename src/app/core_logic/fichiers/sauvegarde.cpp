@@ -22,13 +22,11 @@ int Relecture::copier_reste(const ReleveChargement& chargement, EcritureSure& fi
     const std::int64_t depuis = autre_que(chargement) ? releve_.reste : chargement.reste;
     if (etat_ != EtatRelu::Lu || depuis < 0)
         return 0;
+    auto ecrire = [&](const char* bloc, std::size_t n) {
+        return fichier.ecrire(std::string_view(bloc, n)) ? 0 : fichier.erreur();
+    };
     // A file cut shorter since: what is left is all there is.
-    return transmettre<16384>(fichier_.fichier.fd(), depuis, fichier_.taille, 0,
-                              [&](const char* bloc, std::size_t n) {
-                                  return fichier.ecrire(std::string_view(bloc, n))
-                                             ? 0
-                                             : fichier.erreur();
-                              });
+    return transmettre<16384>(fichier_.fichier.fd(), depuis, fichier_.taille, 0, ecrire);
 }
 
 }  // namespace boutique
