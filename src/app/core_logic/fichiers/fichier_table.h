@@ -66,14 +66,23 @@ BilanSauvegarde sauvegarder_table(const DossierDonnee& donnee, const char* chemi
                                   CagnottesGardees& gardees) {
     const std::int32_t n = std::clamp(nb, 0, CAPACITE);
     Table eux;
+    ReleveChargement relu;
     gardees.nb = 0;
-    auto relire = [&](Relecture& relue) {
-        nombre(eux) = relue.lire(colonnes(eux));
-        return 0;
+    // As a load reads, but without a message: what another run may have left there.
+    auto relire = [&](const FichierOuvert* remplace) {
+        int erreur = 0;
+        nombre(eux) = 0;
+        if (remplace != nullptr)
+            nombre(eux) =
+                relever_fichier(*remplace, CAPACITE, colonnes(eux), relu, nullptr, erreur);
+        return erreur;
     };
-    auto ecrire = [&](EcritureSure& fichier, const Relecture& relue) {
+    auto ecrire = [&](EcritureSure& fichier, const FichierOuvert* remplace) {
         gardees.nb = 0;
-        if (relue.autre_que(charge.releve)) {
+        // Not the file the load read: another run saved since, and its tail is the one left.
+        const bool autre = remplace != nullptr &&
+                           !(charge.releve.present && charge.releve.empreinte == relu.empreinte);
+        if (autre) {
             Table nous;
             nombre(nous) = n;
             table_fichier::copier_lignes(session, colonnes(nous), n);
@@ -83,7 +92,7 @@ BilanSauvegarde sauvegarder_table(const DossierDonnee& donnee, const char* chemi
         } else {
             table_fichier::ecrire_lignes(fichier, format, session, n);
         }
-        return relue.copier_reste(charge.releve, fichier);
+        return copier_reste(remplace, autre ? relu.reste : charge.releve.reste, fichier);
     };
     return sauvegarder(donnee, chemin, Protection::Partagee, Secours::Garde, relire, ecrire);
 }

@@ -137,11 +137,11 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
 // the very file checked. No backup: the old password must not linger.
 std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
                                    std::int32_t decalage) {
-    auto relire = [&](Relecture& relue) {
-        return relue.remplace() != nullptr ? verifier_proprietaire(donnee, *relue.remplace()) : 0;
+    auto relire = [&](const FichierOuvert* remplace) {
+        return remplace != nullptr ? verifier_proprietaire(donnee, *remplace) : 0;
     };
     bool chiffre = false;
-    auto ecrire = [&](EcritureSure& fichier, const Relecture&) {
+    auto ecrire = [&](EcritureSure& fichier, const FichierOuvert*) {
         if (fichier.erreur() != 0)
             return fichier.erreur();
         if (!chiffre)
