@@ -16,6 +16,7 @@ namespace boutique {
 
 namespace table_fichier {
 
+// A field as printf takes it: a float as the double that "%.2f" reads.
 inline int argument(std::int32_t valeur) { return valeur; }
 inline double argument(float valeur) { return static_cast<double>(valeur); }
 
