@@ -15,7 +15,7 @@
 
 namespace boutique {
 
-// What a load saw of its file: the save compares it with the file as it stands then.
+// What a reading saw of a data file: the save compares the load's with its own.
 struct ReleveChargement {
     bool present = false;      // the file was opened and read
     Empreinte empreinte{};     // all its bytes, not only those of the loaded records
@@ -97,10 +97,11 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
             releve.reste = debut;
             break;
         }
-        const auto rang = static_cast<std::size_t>(nb++);
+        const auto rang = static_cast<std::size_t>(nb);
         table_fichier::par_paires(colonnes, lu, [&](auto& colonne, auto champ) {
             colonne[rang] = champ;
         });
+        ++nb;
     }
     erreur = terminer_releve(flux, releve, chemin);
     return nb;
