@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
-#include <utility>
 
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/lecture/conversions.h"
@@ -60,9 +59,9 @@ void par_paires(A&& a, B&& b, F f) {
 
 // One record of a tuple of columns, as read before it is stored: a field of each type.
 template <class... C>
-std::tuple<typename std::remove_cvref_t<C>::value_type...> champs_de(const std::tuple<C...>&);
-template <class Colonnes>
-using Enregistrement = decltype(champs_de(std::declval<const Colonnes&>()));
+auto enregistrement(const std::tuple<C...>&) {
+    return std::tuple<typename std::remove_cvref_t<C>::value_type...>{};
+}
 
 }  // namespace table_fichier
 
@@ -85,7 +84,7 @@ std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite
     Flux flux(fichier.fichier.fd());
     flux.borner(fichier.taille);
     flux.suivre(releve.empreinte);
-    table_fichier::Enregistrement<Colonnes> lu{};
+    auto lu = table_fichier::enregistrement(colonnes);
     auto lire = [&](auto&... champ) { return (table_fichier::lire_champ(flux, champ) && ...); };
     std::int32_t nb = 0;
     while (sauter_blancs(flux)) {

@@ -24,9 +24,9 @@ inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 inline constexpr const char* NOM_NOUVEAU = "nouveau";
 inline constexpr const char* NOM_SECOURS = "ancien";
 
-// Write into nom the name of a temporary of fichier for process pid, ending in the 16 hex
-// digits of aleatoire so that nobody can make the name beforehand, or the name of
-// fichier's ".bak". False when it does not fit.
+// Writes into nom the name of a temporary of fichier for process pid, ending in the 16
+// hex digits of aleatoire so that nobody can make the name beforehand, or (nommer_secours)
+// the name of fichier's ".bak". False when it does not fit.
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
                        std::uint64_t aleatoire);
 bool nommer_secours(std::span<char> nom, std::string_view fichier);
