@@ -65,7 +65,7 @@ BilanSauvegarde sauvegarder_table(const DossierDonnee& donnee, const char* chemi
                                   const char* format, const Colonnes& session, std::int32_t nb,
                                   const Chargement<Table>& charge, Fusion& fusion,
                                   CagnottesGardees& gardees) {
-    const std::int32_t n = std::clamp(nb, 0, CAPACITE);
+    const std::int32_t nb_session = std::clamp(nb, 0, CAPACITE);
     Table eux;
     ReleveChargement relu;
     gardees.nb = 0;
@@ -85,13 +85,13 @@ BilanSauvegarde sauvegarder_table(const DossierDonnee& donnee, const char* chemi
                            !(charge.releve.present && charge.releve.empreinte == relu.empreinte);
         if (autre) {
             Table nous;
-            nombre(nous) = n;
-            table_fichier::copier_lignes(session, colonnes(nous), n);
+            nombre(nous) = nb_session;
+            table_fichier::copier_lignes(session, colonnes(nous), nb_session);
             fusionner(charge.base, nous, eux, fusion, gardees);
             table_fichier::ecrire_lignes(fichier, format, colonnes(std::as_const(fusion)),
                                          nombre(fusion));
         } else {
-            table_fichier::ecrire_lignes(fichier, format, session, n);
+            table_fichier::ecrire_lignes(fichier, format, session, nb_session);
         }
         return copier_reste(remplace, autre ? relu.reste : charge.releve.reste, fichier);
     };

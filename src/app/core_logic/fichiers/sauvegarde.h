@@ -1,5 +1,5 @@
 // One save of a data file, whatever its records: resolve the path once, lock the folder
-// that really holds the file, open the file again there, write the new content beside it
+// that really holds the file, read the file again there, write the new content beside it
 // and rename it over that very file; when another hand changed the name meanwhile, start
 // again from the path.
 #pragma once
@@ -38,7 +38,8 @@ BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
         // A link there now: the name was changed since it was resolved.
         if (ouverture == ELOOP)
             continue;
-        // Writing the session's rows alone would drop every record the load did not take.
+        // A file there that cannot be opened: writing the session's rows alone would drop
+        // every record the load did not take.
         if (ouverture != 0 && ouverture != ENOENT)
             return {.echec = ouverture};
         const FichierOuvert* remplace = ouverture == 0 ? &ancien : nullptr;
