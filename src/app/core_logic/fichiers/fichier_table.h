@@ -23,8 +23,8 @@ inline double argument(float valeur) { return static_cast<double>(valeur); }
 // Copies the nb leading rows (0 to CAPACITE) from one set of columns to another.
 template <class Depuis, class Vers>
 void copier_lignes(const Depuis& depuis, Vers&& vers, std::int32_t nb) {
-    par_paires(depuis, vers, [&](const auto& de, auto& vers_colonne) {
-        std::copy_n(de.begin(), nb, vers_colonne.begin());
+    par_paires(depuis, vers, [&](const auto& source, auto& cible) {
+        std::copy_n(source.begin(), nb, cible.begin());
     });
 }
 
