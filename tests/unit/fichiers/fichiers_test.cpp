@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -208,13 +209,11 @@ TEST_F(Fichiers, ErreurDeLectureSignaleeAvecSaRaison) {
     memoire.fichier.reprendre(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(memoire.fichier.ouvert());
     memoire.taille = 4096;
-    std::int32_t ref = 0;
-    auto lire = [&](Flux& flux) { return lire_entier(flux, ref) == Lecture::Ok; };
-    auto ranger = [](std::int32_t) {};
+    Colonne<std::int32_t> ref{};
     ReleveChargement releve;
     int erreur = 0;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(relever_fichier(memoire, CAPACITE, lire, ranger, releve, "donnee/articles.txt",
+    EXPECT_EQ(relever_fichier(memoire, CAPACITE, std::tie(ref), releve, "donnee/articles.txt",
                               erreur),
               0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -230,18 +229,14 @@ TEST_F(Fichiers, LuJusquALaTailleQuIlAvaitALOuverture) {
     FichierLu fichier(DossierDonnee("donnee"), "donnee/client.txt");
     ASSERT_TRUE(fichier.ouvert());
     std::ofstream(std::string("donnee/client.txt"), std::ios::app) << "2 2.00 0\n3 3.00 0\n";
-    std::int32_t n = 0, e = 0;
-    float c = 0;
-    std::int32_t lus = 0;
-    auto lire = [&](Flux& flux) {
-        return lire_entier(flux, n) == Lecture::Ok && lire_reel(flux, c) == Lecture::Ok &&
-               lire_entier(flux, e) == Lecture::Ok;
-    };
-    auto ranger = [&](std::int32_t) { ++lus; };
+    TableClients lus{};
     ReleveChargement releve;
     int erreur = 0;
-    EXPECT_EQ(relever_fichier(fichier.fichier(), CAPACITE, lire, ranger, releve, nullptr, erreur),
+    EXPECT_EQ(relever_fichier(fichier.fichier, CAPACITE,
+                              std::tie(lus.num_client, lus.cagnotte, lus.etat), releve, nullptr,
+                              erreur),
               1);
+    EXPECT_EQ(lus.num_client[0], 1);
     EXPECT_EQ(releve.empreinte.taille, 9u);
     EXPECT_EQ(erreur, 0);
 }
@@ -443,7 +438,7 @@ TEST_P(EcritureIdentique, RienNEstEcritQuandRienNeChange) {
         const DossierDonnee donnee("donnee");
         FichierLu lu(donnee, "donnee/f");
         ASSERT_TRUE(lu.ouvert());
-        EcritureSure fichier(lu.lieu(), &lu.fichier(), Protection::Partagee);
+        EcritureSure fichier(lu.lieu, &lu.fichier, Protection::Partagee);
         std::string_view reste = cas.nouveau;
         while (!reste.empty()) {
             std::size_t n = cas.morceau == 0 ? reste.size() : std::min(cas.morceau, reste.size());
@@ -499,7 +494,7 @@ TEST_F(Fichiers, FichierAbsentToujoursEcrit) {
     FichierLu lu(donnee, "donnee/f", true);
     ASSERT_FALSE(lu.ouvert());
     {
-        EcritureSure fichier(lu.lieu(), nullptr, Protection::Partagee);
+        EcritureSure fichier(lu.lieu, nullptr, Protection::Partagee);
         ASSERT_EQ(fichier.valider(Secours::Garde), Validation::Faite) << fichier.erreur();
     }
     EXPECT_TRUE(fs::exists("donnee/f"));

@@ -1,19 +1,20 @@
-// What the two loaders share: opening a data file for reading, reporting where a record
-// could not be read, and keeping what a later save needs to know about the load.
+// What the two loaders share: opening a data file for reading, reading its records into
+// a table's columns and reporting where one could not be read, and keeping what a later
+// save needs to know about the load.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
 
 #include "core_logic/fichiers/emplacement.h"
 #include "core_logic/lecture/conversions.h"
 #include "core_logic/lecture/flux.h"
-#include "core_logic/erreurs/erreurs.h"
 #include "core_logic/tables/tables.h"
 
 namespace boutique {
 
-// What a load saw of its file: the save compares it with the file as it stands then.
+// What a reading saw of a data file: the save compares the load's with its own.
 struct ReleveChargement {
     bool present = false;      // the file was opened and read
     Empreinte empreinte{};     // all its bytes, not only those of the loaded records
@@ -30,76 +31,78 @@ struct Chargement {
 using ChargementArticles = Chargement<TableArticles>;
 using ChargementClients = Chargement<TableClients>;
 
-// A data file found and opened for reading as the load does it, closed when it goes out
-// of scope.
-class FichierLu {
-public:
-    // On failure prints "fopen: <reason>" on standard error unless silencieux; ouvert()
-    // is then false and echec() tells why.
+// A data file found and opened for reading as the load does it, closed with this. On
+// failure prints "fopen: <reason>" on standard error unless silencieux; fichier is then
+// not open and echec tells why.
+struct FichierLu {
     FichierLu(const DossierDonnee& donnee, const char* chemin, bool silencieux = false);
+    bool ouvert() const { return fichier.fichier.ouvert(); }
 
-    bool ouvert() const { return fichier_.fichier.ouvert(); }
-    const FichierOuvert& fichier() const { return fichier_; }
-    const Emplacement& lieu() const { return lieu_; }
-    int echec() const { return echec_; }
-
-private:
-    Emplacement lieu_;
-    FichierOuvert fichier_;
-    int echec_ = 0;
+    Emplacement lieu;
+    FichierOuvert fichier;
+    int echec = 0;
 };
 
-// Tells that the rest of the file from this line on is not loaded.
-void signaler_ligne_illisible(const char* chemin, std::int64_t ligne);
+namespace table_fichier {
 
-// The same when the reading itself failed there, with the system's reason (an errno).
-void signaler_lecture_interrompue(const char* chemin, std::int64_t ligne, int numero);
+// One field as a record holds it: "%d" into an integer column, "%f" into a float one.
+inline bool lire_champ(Flux& flux, std::int32_t& valeur) {
+    return lire_entier(flux, valeur) == Lecture::Ok;
+}
+inline bool lire_champ(Flux& flux, float& valeur) { return lire_reel(flux, valeur) == Lecture::Ok; }
 
-// Reads the records of an open file into rows 0, 1, ... until the end, an unreadable
-// record, or a complete record beyond the capacity, then on to the size it had when
-// opened, so that releve covers every byte. lire(flux) converts one record's fields into
-// the caller's locals (true when all were converted); ranger(rang) stores them into that
-// row. Reports on standard error as a load does when chemin is given, silently otherwise.
-// Returns the number of rows; erreur gets the errno of a read that failed on the way, or 0.
-template <class Lire, class Ranger>
-std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite, Lire& lire,
-                             Ranger& ranger, ReleveChargement& releve, const char* chemin,
-                             int& erreur) {
+// Calls f(a_k, b_k) for the elements of each rank k of two tuples of the same size.
+template <class A, class B, class F>
+void par_paires(A&& a, B&& b, F f) {
+    std::apply([&](auto&&... x) { std::apply([&](auto&&... y) { (f(x, y), ...); }, b); }, a);
+}
+
+// One record of a tuple of columns, as read before it is stored: a field of each type.
+template <class... C>
+auto enregistrement(const std::tuple<C...>&) {
+    return std::tuple<typename std::remove_cvref_t<C>::value_type...>{};
+}
+
+}  // namespace table_fichier
+
+// The steps of relever_fichier that do not depend on the records: why it stops at the
+// record of this line (unreadable, or beyond the capacity), and its end.
+void signaler_arret(const char* chemin, const Flux& flux, std::int64_t ligne, bool lisible);
+int terminer_releve(Flux& flux, ReleveChargement& releve, const char* chemin);
+
+// Reads the records of an open file into rows 0, 1, ... of colonnes (a tuple of columns,
+// each field read as its column's type) until the end, an unreadable record, or a complete
+// record beyond the capacity, then on to the size the file had when opened, so that
+// releve covers every byte. Reports on standard error as a load does when chemin is given,
+// silently otherwise. Returns the number of rows; erreur gets the errno of a read that
+// failed on the way, or 0.
+template <class Colonnes>
+std::int32_t relever_fichier(const FichierOuvert& fichier, std::int32_t capacite,
+                             const Colonnes& colonnes, ReleveChargement& releve,
+                             const char* chemin, int& erreur) {
     releve = ReleveChargement{};
     Flux flux(fichier.fichier.fd());
     flux.borner(fichier.taille);
     flux.suivre(releve.empreinte);
-    auto echec = [&] { return flux.numero_erreur() != 0 ? flux.numero_erreur() : EIO; };
+    auto lu = table_fichier::enregistrement(colonnes);
+    auto lire = [&](auto&... champ) { return (table_fichier::lire_champ(flux, champ) && ...); };
     std::int32_t nb = 0;
     while (sauter_blancs(flux)) {
-        std::int64_t ligne = flux.ligne();
-        std::int64_t debut = flux.position();
-        if (!lire(flux)) {
-            // A read that failed is told below, as what it is.
-            if (chemin != nullptr && !flux.en_erreur())
-                signaler_ligne_illisible(chemin, ligne);
+        const std::int64_t ligne = flux.ligne();
+        const std::int64_t debut = flux.position();
+        const bool lisible = std::apply(lire, lu);
+        if (!lisible || nb >= capacite || nb >= CAPACITE) {
+            signaler_arret(chemin, flux, ligne, lisible);
             releve.reste = debut;
             break;
         }
-        if (nb >= capacite || nb >= CAPACITE) {
-            if (chemin != nullptr)
-                ecrire_erreur("Tableau plein");
-            releve.reste = debut;
-            break;
-        }
-        ranger(nb);
+        const auto rang = static_cast<std::size_t>(nb);
+        table_fichier::par_paires(colonnes, lu, [&](auto& colonne, auto champ) {
+            colonne[rang] = champ;
+        });
         ++nb;
     }
-    // A failing read must not pass for the end: what it hid is not loaded either.
-    if (flux.en_erreur()) {
-        if (chemin != nullptr)
-            signaler_lecture_interrompue(chemin, flux.ligne(), echec());
-        if (releve.reste < 0)
-            releve.reste = flux.position();
-    }
-    flux.epuiser();
-    releve.present = true;
-    erreur = flux.en_erreur() ? echec() : 0;
+    erreur = terminer_releve(flux, releve, chemin);
     return nb;
 }
 

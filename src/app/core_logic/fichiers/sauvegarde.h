@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 
 #include "core_logic/fichiers/ecriture_sure.h"
 #include "core_logic/fichiers/emplacement.h"
-#include "core_logic/fichiers/relecture.h"
 #include "core_logic/fichiers/verrou.h"
 
 namespace boutique {
@@ -16,10 +16,10 @@ namespace boutique {
 // Times a save starts again when the file keeps being replaced under it.
 inline constexpr int ESSAIS_SAUVEGARDE = 5;
 
-// relire(relue) reads the file again into the caller's table (relue.lire) and returns 0,
-// or an errno that refuses the file; ecrire(fichier, relue) writes the new content and
-// returns 0 or an errno. Says nothing: the caller tells the user what the result holds.
-// A folder that donnee/ no longer names fails with DOSSIER_REMPLACE.
+// relire(remplace) reads again the file the save replaces (null when there is none) and
+// returns 0, or an errno that refuses it; ecrire(fichier, remplace) writes the new content
+// and returns 0 or an errno. Says nothing: the caller tells the user what the result
+// holds. A folder that donnee/ no longer names fails with DOSSIER_REMPLACE.
 template <class Relire, class Ecrire>
 BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
                             Protection protection, Secours secours, Relire relire,
@@ -33,16 +33,20 @@ BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
         if (int echec = localiser(donnee, chemin, lieu); echec != 0)
             return {.echec = echec};
         VerrouDossier verrou(lieu);
-        Relecture relue(lieu);
-        if (int echec = relire(relue); echec != 0)
-            return {.echec = echec};
-        if (relue.etat() == EtatRelu::Change)
+        FichierOuvert ancien;
+        const int ouverture = ouvrir_en_lecture(lieu, ancien);
+        // A link there now: the name was changed since it was resolved.
+        if (ouverture == ELOOP)
             continue;
-        // Writing the session's rows alone would drop every record the load did not take.
-        if (relue.etat() == EtatRelu::Illisible)
-            return {.echec = relue.echec()};
-        EcritureSure fichier(lieu, relue.remplace(), protection);
-        if (int echec = ecrire(fichier, relue); echec != 0)
+        // A file there that cannot be opened: writing the session's rows alone would drop
+        // every record the load did not take.
+        if (ouverture != 0 && ouverture != ENOENT)
+            return {.echec = ouverture};
+        const FichierOuvert* remplace = ouverture == 0 ? &ancien : nullptr;
+        if (int echec = relire(remplace); echec != 0)
+            return {.echec = echec};
+        EcritureSure fichier(lieu, remplace, protection);
+        if (int echec = ecrire(fichier, remplace); echec != 0)
             return {.echec = echec};
         // Again before anything is put in place: the wait for the lock may have been long.
         if (donnee.ouvert() && donnee.remplace())
@@ -52,5 +56,10 @@ BilanSauvegarde sauvegarder(const DossierDonnee& donnee, const char* chemin,
     }
     return {.echec = EBUSY};
 }
+
+// Appends the bytes of remplace from depuis to the size it had when opened (none when
+// depuis is negative or there is no file). Returns 0, or the errno of a failure; the save
+// must then not replace the file.
+int copier_reste(const FichierOuvert* remplace, std::int64_t depuis, EcritureSure& fichier);
 
 }  // namespace boutique

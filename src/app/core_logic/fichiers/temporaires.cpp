@@ -1,5 +1,6 @@
 #include "core_logic/fichiers/temporaires.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace boutique {
@@ -9,60 +10,25 @@ namespace {
 constexpr std::string_view MARQUE = ".tmp-";
 constexpr std::size_t CHIFFRES_ALEATOIRES = 16;
 
-// A decimal number as printf's "%d" writes a non-negative one: no sign, no leading zero.
-bool lire_decimal(std::string_view texte, long maximum, long& valeur) {
-    if (texte.empty() || (texte[0] == '0' && texte.size() > 1))
-        return false;
-    valeur = 0;
-    for (char c : texte) {
-        if (c < '0' || c > '9')
-            return false;
-        valeur = valeur * 10 + (c - '0');
-        if (valeur > maximum)
-            return false;
-    }
-    return true;
-}
-
-// The random part of a name: exactly as many lower-case hex digits as a save writes.
-bool est_aleatoire(std::string_view texte) {
-    if (texte.size() != CHIFFRES_ALEATOIRES)
-        return false;
-    for (char c : texte)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-// "PID-X" with PID a possible process id and X the random part.
-bool lire_suffixe(std::string_view suffixe, std::int64_t& pid) {
-    std::size_t tiret = suffixe.find('-');
-    if (tiret == std::string_view::npos)
-        return false;
-    long p = 0;
-    if (!lire_decimal(suffixe.substr(0, tiret), 0x7fffffffL, p) || p == 0 ||
-        !est_aleatoire(suffixe.substr(tiret + 1)))
-        return false;
-    pid = p;
-    return true;
+// fichier then suffixe into nom; false when they do not fit.
+bool nommer(std::span<char> nom, std::string_view fichier, std::string_view suffixe) {
+    int n = std::snprintf(nom.data(), nom.size(), "%.*s%.*s", static_cast<int>(fichier.size()),
+                          fichier.data(), static_cast<int>(suffixe.size()), suffixe.data());
+    return n >= 0 && static_cast<std::size_t>(n) < nom.size();
 }
 
 }  // namespace
 
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
                        std::uint64_t aleatoire) {
-    int n = std::snprintf(nom.data(), nom.size(), "%.*s%.*s%lld-%016llx",
-                          static_cast<int>(fichier.size()), fichier.data(),
-                          static_cast<int>(MARQUE.size()), MARQUE.data(),
-                          static_cast<long long>(pid), static_cast<unsigned long long>(aleatoire));
-    return n >= 0 && static_cast<std::size_t>(n) < nom.size();
+    char suffixe[64];
+    std::snprintf(suffixe, sizeof suffixe, "%s%lld-%016llx", MARQUE.data(),
+                  static_cast<long long>(pid), static_cast<unsigned long long>(aleatoire));
+    return nommer(nom, fichier, suffixe);
 }
 
 bool nommer_secours(std::span<char> nom, std::string_view fichier) {
-    int n = std::snprintf(nom.data(), nom.size(), "%.*s%.*s", static_cast<int>(fichier.size()),
-                          fichier.data(), static_cast<int>(SUFFIXE_SECOURS.size()),
-                          SUFFIXE_SECOURS.data());
-    return n >= 0 && static_cast<std::size_t>(n) < nom.size();
+    return nommer(nom, fichier, SUFFIXE_SECOURS);
 }
 
 bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int64_t& pid) {
@@ -74,7 +40,20 @@ bool est_temporaire_de(std::string_view nom, std::string_view fichier, std::int6
     if (!nom.starts_with(MARQUE))
         return false;
     nom.remove_prefix(MARQUE.size());
-    return lire_suffixe(nom, pid);
+    // Then "PID-RANDOM" exactly as a save writes it: a possible process id in decimal, with
+    // no sign and no leading zero, and as many lower-case hex digits as a save draws.
+    const std::size_t tiret = nom.find('-');
+    if (tiret == std::string_view::npos || nom[0] == '0' ||
+        nom.size() - tiret - 1 != CHIFFRES_ALEATOIRES ||
+        nom.find_first_not_of("0123456789abcdef", tiret + 1) != std::string_view::npos)
+        return false;
+    std::uint32_t processus = 0;
+    const char* fin = nom.data() + tiret;
+    const auto lu = std::from_chars(nom.data(), fin, processus);
+    if (lu.ec != std::errc{} || lu.ptr != fin || processus > 0x7fffffffU)
+        return false;
+    pid = processus;
+    return true;
 }
 
 }  // namespace boutique

@@ -24,13 +24,11 @@ inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 inline constexpr const char* NOM_NOUVEAU = "nouveau";
 inline constexpr const char* NOM_SECOURS = "ancien";
 
-// Writes the temporary name of fichier for process pid into nom, ending in the 16 hex
-// digits of aleatoire so that nobody can make the name beforehand. False when it does
-// not fit.
+// Writes into nom the name of a temporary of fichier for process pid, ending in the 16
+// hex digits of aleatoire so that nobody can make the name beforehand, or (nommer_secours)
+// the name of fichier's ".bak". False when it does not fit.
 bool nommer_temporaire(std::span<char> nom, std::string_view fichier, std::int64_t pid,
                        std::uint64_t aleatoire);
-
-// Writes the name of fichier's ".bak" into nom; false when it does not fit.
 bool nommer_secours(std::span<char> nom, std::string_view fichier);
 
 // True when nom is exactly the name of a temporary of the file named fichier (in the same

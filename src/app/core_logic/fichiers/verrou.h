@@ -20,8 +20,6 @@ public:
     // without locks), says so, holds nothing and the save goes on unguarded.
     explicit VerrouDossier(const Emplacement& lieu);
 
-    bool tenu() const { return dossier_.ouvert(); }
-
 private:
     // Per platform: waits for the lock into dossier_, telling the wait with dossier (the
     // folder as the user knows it). Returns 0 or an errno.

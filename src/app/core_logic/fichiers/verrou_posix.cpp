@@ -13,12 +13,13 @@ namespace {
 
 constexpr int PAS_MS = 20;
 
-bool verrouiller(int fd, int mode) {
+// flock, again when a signal cut it short. Returns 0 or an errno.
+int verrouiller(int fd, int mode) {
     while (::flock(fd, mode) != 0) {
         if (errno != EINTR)
-            return false;
+            return errno;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -28,18 +29,15 @@ int VerrouDossier::prendre(const Emplacement& lieu, std::string_view dossier) {
     dossier_.reprendre(::openat(lieu.dossier.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dossier_.ouvert())
         return errno;
-    int echec = 0;
     for (int attendu = 0; attendu < ATTENTE_SILENCIEUSE_MS; attendu += PAS_MS) {
-        if (verrouiller(dossier_.fd(), LOCK_EX | LOCK_NB))
-            return 0;
-        echec = errno;
+        const int echec = verrouiller(dossier_.fd(), LOCK_EX | LOCK_NB);
         if (echec != EWOULDBLOCK)
             return echec;
         const timespec pas{0, PAS_MS * 1000000L};
         ::nanosleep(&pas, nullptr);
     }
     signaler_attente(Attendu::AutreSauvegarde, dossier);
-    return verrouiller(dossier_.fd(), LOCK_EX) ? 0 : errno;
+    return verrouiller(dossier_.fd(), LOCK_EX);
 }
 
 }  // namespace boutique

@@ -93,10 +93,10 @@ std::int32_t decodageMDP(const DossierDonnee& donnee, std::span<char> mot) {
     {
         FichierLu fichier(donnee, CHEMIN_MDP, true);
         if (!fichier.ouvert()) {
-            signaler_inutilisable(donnee, fichier.echec());
+            signaler_inutilisable(donnee, fichier.echec);
             return MDP_FICHIER_ABSENT;
         }
-        const FichierOuvert& ouvert = fichier.fichier();
+        const FichierOuvert& ouvert = fichier.fichier;
         if (verifier_proprietaire(donnee, ouvert) != 0 || verifier_droits(ouvert) != 0)
             return MDP_FICHIER_ABSENT;
         Flux flux(ouvert.fichier.fd());
@@ -137,12 +137,11 @@ std::int32_t verifModifMDP(const DossierDonnee& donnee, std::span<char> nouveau,
 // the very file checked. No backup: the old password must not linger.
 std::int32_t enregistrerMotDePasse(const DossierDonnee& donnee, std::span<char> mot,
                                    std::int32_t decalage) {
-    auto relire = [&](Relecture& relue) {
-        relue.garder_sans_lire();
-        return relue.remplace() != nullptr ? verifier_proprietaire(donnee, *relue.remplace()) : 0;
+    auto relire = [&](const FichierOuvert* remplace) {
+        return remplace != nullptr ? verifier_proprietaire(donnee, *remplace) : 0;
     };
     bool chiffre = false;
-    auto ecrire = [&](EcritureSure& fichier, const Relecture&) {
+    auto ecrire = [&](EcritureSure& fichier, const FichierOuvert*) {
         if (fichier.erreur() != 0)
             return fichier.erreur();
         if (!chiffre)
