@@ -27,17 +27,27 @@ void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
         retirer_dossier_prive(dossier, nom, prive.fd(), identite_de(info));
 }
 
+// Removes the folder named nom in dossier if that name still holds the one of identity
+// identite: the name may have been given to another folder meanwhile. Returns 0 or an errno.
+int retirer_si_meme(int dossier, const char* nom, const IdentiteFichier& identite) {
+    struct stat nomme {};
+    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) != 0 || identite_de(nomme) != identite)
+        return 0;
+    return ::unlinkat(dossier, nom, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 void retirer_dossier_prive(int dossier, const char* nom, int prive,
                            const IdentiteFichier& identite) {
+    // A save that went through leaves it empty: it goes at the first try.
+    const int echec = retirer_si_meme(dossier, nom, identite);
+    if (echec != ENOTEMPTY && echec != EEXIST)
+        return;
     // Without AT_REMOVEDIR nothing but a file goes: no need to look first.
     ::unlinkat(prive, NOM_NOUVEAU, 0);
     ::unlinkat(prive, NOM_SECOURS, 0);
-    // The name may have been given to another folder meanwhile: remove only this one.
-    struct stat nomme {};
-    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && identite_de(nomme) == identite)
-        ::unlinkat(dossier, nom, AT_REMOVEDIR);
+    retirer_si_meme(dossier, nom, identite);
 }
 
 std::uint64_t nombre_imprevisible() {
