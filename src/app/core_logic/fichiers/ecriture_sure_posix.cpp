@@ -268,11 +268,13 @@ Validation EcritureSure::installer_sans_echange() {
 }
 
 int EcritureSure::conclure() {
-    // Gone before the folder is synced: one commit carries both.
+    // The renames reach the disk only with their folder. The private folder goes after:
+    // freeing it would only lengthen the commit waited for, and one left by a crash is
+    // removed by the next save like any whose process is gone.
+    const int echec = ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
     retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
     prive_.fermer();
-    // The renames themselves reach the disk only with their folder.
-    return ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
+    return echec;
 }
 
 }  // namespace boutique
