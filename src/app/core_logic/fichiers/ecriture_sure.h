@@ -65,7 +65,6 @@ private:
     bool echouer(int echec);
     Validation echouee(int echec);
     bool identique(const char* octets, std::size_t taille) const;
-    bool identique_jusqu_au_bout() const;
     bool commencer();
     Validation mettre_en_place(Secours secours);
 

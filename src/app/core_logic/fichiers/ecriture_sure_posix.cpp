@@ -1,7 +1,7 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
 #include <cerrno>
-#include <cstdio>  // renameat
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,16 +26,16 @@ constexpr unsigned ECHANGE = 1U << 1;       // RENAME_EXCHANGE
 // put in its place between the two steps is not used.
 int creer_dossier_prive(const Emplacement& lieu, uid_t moi, char (&nom)[LONGUEUR_NOM_MAX + 1],
                         Descripteur& prive, IdentiteFichier& identite) {
+    const int dossier = lieu.dossier.fd();
     return creer_sous_nom_neuf(nom, lieu.nom, [&] {
-        if (::mkdirat(lieu.dossier.fd(), nom, 0700) != 0)
+        if (::mkdirat(dossier, nom, 0700) != 0)
             return errno;
-        prive.reprendre(
-            ::openat(lieu.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        prive.reprendre(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!prive.ouvert()) {
             const int echec = errno;
             // Empty, as just made: nothing of this save may stay behind. Only a folder put
             // in its place meanwhile makes it worth another name.
-            ::unlinkat(lieu.dossier.fd(), nom, AT_REMOVEDIR);
+            ::unlinkat(dossier, nom, AT_REMOVEDIR);
             return echec == ELOOP || echec == ENOTDIR || echec == ENOENT ? EEXIST : echec;
         }
         struct stat info {};
@@ -119,16 +119,10 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     return lu != nullptr && S_ISREG(info.st_mode) && identite_de(info) == lu->identite;
 }
 
-// renameat2 by its system call: older C libraries have no wrapper. Without the call at
-// all, ENOSYS, which the caller meets with a plain rename.
+// renameat2 by its system call: older C libraries have no wrapper. A kernel without the
+// call answers ENOSYS, which the caller meets with a plain rename.
 int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsigned drapeau) {
-#ifdef SYS_renameat2
     return static_cast<int>(::syscall(SYS_renameat2, depuis, nom, vers, cible, drapeau));
-#else
-    (void)depuis, (void)nom, (void)vers, (void)cible, (void)drapeau;
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
 // Copies the file read into NOM_SECOURS of the private folder, with the attributes the new
@@ -164,6 +158,7 @@ int EcritureSure::preparer() {
     // Renaming over a file would bypass its own write protection. What the files made get
     // is decided first, from the file as opened, and checked with it.
     const uid_t moi = ::geteuid();
+    const int dossier = lieu_.dossier.fd();
     char acl[TAILLE_ACL_MAX];
     ssize_t taille_acl = -1;
     if (remplace_ != nullptr) {
@@ -173,8 +168,7 @@ int EcritureSure::preparer() {
             if (int echec = lire_acl(remplace_->fichier.fd(), acl, taille_acl); echec != 0)
                 return echec;
         }
-        if (::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
-            0)
+        if (::faccessat(dossier, lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
             return errno;
     }
     supprimer_temporaires_abandonnes(lieu_);
@@ -206,19 +200,19 @@ void EcritureSure::nettoyer() {
     fichier_.fermer();
     if (prive_.ouvert())
         retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
+    prive_.fermer();
 }
 
 // Nothing to do yet: the exchange that puts the new file in place brings the file read out
-// into the private folder, where it waits to become the backup. Only a file system that
-// cannot exchange needs it linked first (see installer).
+// into the private folder, where it waits to become the backup.
 Validation EcritureSure::garder_secours(const char*) {
     secours_pret_ = true;
     return Validation::Faite;
 }
 
+// Over a ".bak" that is already a link to the file read, the rename does nothing: the
+// link stays as it was.
 int EcritureSure::ranger_secours(const char* secours) {
-    // Over a ".bak" that is already a link to the file read, the rename does nothing, and
-    // the link stays as it was.
     return ::renameat(prive_.fd(), secours_, lieu_.dossier.fd(), secours) == 0 ? 0 : errno;
 }
 
@@ -226,45 +220,43 @@ int EcritureSure::ranger_secours(const char* secours) {
 // file read: a file another hand put there after the last look is swapped back, and the
 // save starts again from it. With no file read, the name must still be free.
 Validation EcritureSure::installer() {
+    const int prive = prive_.fd();
+    const int dossier = lieu_.dossier.fd();
     const unsigned drapeau = remplace_ != nullptr ? ECHANGE : SANS_ECRASER;
-    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, drapeau) != 0) {
+    if (renommer_avec(prive, NOM_NOUVEAU, dossier, lieu_.nom, drapeau) != 0) {
         // A file made, or the file read removed, since the last look: read it again.
         if ((errno == EEXIST && remplace_ == nullptr) || (errno == ENOENT && remplace_ != nullptr))
             return Validation::Changee;
-        if (errno != EINVAL && errno != ENOSYS)
-            return echouee(errno);
-        return installer_sans_echange();
+        return errno == EINVAL || errno == ENOSYS ? installer_sans_echange() : echouee(errno);
     }
     std::snprintf(secours_, sizeof secours_, "%s", NOM_NOUVEAU);
-    if (remplace_ == nullptr || toujours_le_meme(prive_.fd(), NOM_NOUVEAU, remplace_))
+    if (remplace_ == nullptr || toujours_le_meme(prive, NOM_NOUVEAU, remplace_))
         return Validation::Faite;
-    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, ECHANGE) != 0)
-        // The other hand's file stays in the private folder, which is then removed: said
-        // as a failure, never as a save.
+    // The other hand's file, if it cannot be swapped back, stays in the private folder,
+    // which is then removed: said as a failure, never as a save.
+    if (renommer_avec(prive, NOM_NOUVEAU, dossier, lieu_.nom, ECHANGE) != 0)
         return echouee(errno);
     return Validation::Changee;
 }
 
-// A file system that cannot exchange: the file read to keep is first linked into the
-// private folder (copied where links are refused), so that the backup is kept and the data
-// file never missing, then the new file is renamed over it, unchecked, as before the
-// exchange existed.
+// Without the exchange, the file read to keep is linked aside first (copied where links are
+// refused), so that the data file is never missing; then a plain rename, unchecked, as
+// before the exchange existed.
 Validation EcritureSure::installer_sans_echange() {
+    const int prive = prive_.fd();
+    const int dossier = lieu_.dossier.fd();
     if (secours_pret_) {
-        int echec =
-            ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_SECOURS, 0) == 0 ? 0 : errno;
+        int echec = ::linkat(dossier, lieu_.nom, prive, NOM_SECOURS, 0) == 0 ? 0 : errno;
         if (echec == EPERM || echec == EOPNOTSUPP)
-            echec = copier_dans(prive_.fd(), *remplace_, protection_);
-        else if (echec == 0 && !toujours_le_meme(prive_.fd(), NOM_SECOURS, remplace_))
-            // Linked by name: it must be the file read, not one put there meanwhile.
-            return Validation::Changee;
+            echec = copier_dans(prive, *remplace_, protection_);
+        else if (echec == 0 && !toujours_le_meme(prive, NOM_SECOURS, remplace_))
+            return Validation::Changee;  // linked by name: not the file read
         if (echec != 0)
             return echouee(echec);
         std::snprintf(secours_, sizeof secours_, "%s", NOM_SECOURS);
     }
-    if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
-        return echouee(errno);
-    return Validation::Faite;
+    return ::renameat(prive, NOM_NOUVEAU, dossier, lieu_.nom) == 0 ? Validation::Faite
+                                                                   : echouee(errno);
 }
 
 int EcritureSure::conclure() {
@@ -272,8 +264,7 @@ int EcritureSure::conclure() {
     // freeing it would only lengthen the commit waited for, and one left by a crash is
     // removed by the next save like any whose process is gone.
     const int echec = ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
-    retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
-    prive_.fermer();
+    nettoyer();
     return echec;
 }
 
