@@ -57,10 +57,10 @@ bool EcritureSure::commencer() {
     return echec == 0 || echouer(echec);
 }
 
+// Passes the buffer on: compared with the file read while it holds the same bytes, written
+// to the temporary from the first that differs.
 bool EcritureSure::vider_tampon() {
     if (!prepare_) {
-        if (bilan_.echec != 0)
-            return false;
         if (identique(tampon_, rempli_)) {
             identiques_ += static_cast<std::int64_t>(rempli_);
             rempli_ = 0;
