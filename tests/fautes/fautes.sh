@@ -31,9 +31,9 @@ SAUT=77
 # an exchange (renameat2). An upper-case failure (A, C) is a save whose file was replaced
 # but whose backup could not take the old .bak's place: its success line, a line naming
 # the .bak, the older .bak kept, status 1.
-# "copie_eintr:F": no exchange and no hard links, so F's old version is copied to become its .bak, and
-# the first read of that copy is interrupted by a signal (EINTR): read again, the save
-# still succeeds.
+# "copie_eintr:F": no exchange and no hard links, so F's old version is copied to become
+# its .bak, and the first read of that copy is interrupted by a signal (EINTR): read
+# again, the save still succeeds.
 # "fsync_dossier" fails the sync of the folder once the new file is in place: D (catalogue)
 # and E (customers) are such saves, told as saved but not confirmed on the disk, status 1.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
@@ -384,7 +384,8 @@ lecture:*)
     # the second run fails exactly that one.
     F=$(fichier_de "$CLE")
     # Every step of a save names its files relative to a folder's descriptor: the new file
-    # and the backup's new link are made in a private folder "F.tmp-...".
+    # (and, without the exchange, the backup's new link) is made in a private folder
+    # "F.tmp-...".
     APPEL_SYSTEME=${APPEL%_*}
     AUSSI=()
     [ "$APPEL" = linkat ] && AUSSI=("${SANS_ECHANGE[@]}")
