@@ -108,7 +108,7 @@ private:
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     BilanSauvegarde bilan_;
     bool valide_ = false;
-    bool secours_pret_ = false;  // the file read set aside, to become the ".bak"
+    bool secours_pret_ = false;  // the file read kept, to become the ".bak" once in place
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

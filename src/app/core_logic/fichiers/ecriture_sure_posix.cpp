@@ -72,8 +72,8 @@ int poser_acl(int fd, const char* acl, ssize_t taille) {
     return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA ? 0 : errno;
 }
 
-// The bits a replacement gets: the file read's, never executable nor set-id; the
-// password file is its owner's alone whatever it was.
+// The bits a replacement gets: the file read's, never executable nor set-id (see
+// Protection for the password file).
 mode_t bits_voulus(mode_t ancien, Protection protection) {
     return protection == Protection::Privee ? 0600 : (ancien & 0666);
 }
