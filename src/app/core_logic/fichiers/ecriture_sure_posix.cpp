@@ -260,12 +260,10 @@ Validation EcritureSure::installer_sans_echange() {
 }
 
 int EcritureSure::conclure() {
-    // The renames reach the disk only with their folder. The private folder goes after:
-    // freeing it would only lengthen the commit waited for, and one left by a crash is
-    // removed by the next save like any whose process is gone.
-    const int echec = ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
+    // Gone before the folder is synced: one commit carries both. The renames themselves
+    // reach the disk only with their folder.
     nettoyer();
-    return echec;
+    return ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
 }
 
 }  // namespace boutique
