@@ -22,16 +22,18 @@ SAUT=77
 # take away write permission; "plein" makes donnee/ a small file system filled up (root
 # only), and the session changes both files; "repertoire:F" makes F a directory;
 # "SYSCALL:ERRNO:F" fails that call of F's save through strace ("renameat_bak": the
-# rename of the new backup over the old one). A hard link refused with EPERM is met by
-# copying the old file to its .bak instead, so that save still succeeds; an exchange
-# refused with EINVAL (a file system without it) by a plain rename. Both data files
-# start with an old .bak, which a failed save must leave untouched. "renameat" is the
-# final step into place, a rename or an exchange (renameat2). An upper-case failure (A,
-# C) is a save whose file was replaced but whose backup could not take the old .bak's
-# place: its success line, a line naming the .bak, the older .bak kept, status 1.
-# "copie_eintr:F": no hard links, so F's old version is copied to become its .bak, and
-# the first read of that copy is interrupted by a signal (EINTR): read again, the save
-# still succeeds.
+# rename of the new backup over the old one). An exchange refused with EINVAL (a file
+# system without it) is met by a plain rename, the old file first linked aside to become
+# the .bak: the linkat rows, and copie_eintr, refuse every exchange so as to reach that
+# link. A hard link refused with EPERM is met by copying the old file to its .bak
+# instead, so that save still succeeds. Both data files start with an old .bak, which a
+# failed save must leave untouched. "renameat" is the final step into place, a rename or
+# an exchange (renameat2). An upper-case failure (A, C) is a save whose file was replaced
+# but whose backup could not take the old .bak's place: its success line, a line naming
+# the .bak, the older .bak kept, status 1.
+# "copie_eintr:F": no exchange and no hard links, so F's old version is copied to become
+# its .bak, and the first read of that copy is interrupted by a signal (EINTR): read
+# again, the save still succeeds.
 # "fsync_dossier" fails the sync of the folder once the new file is in place: D (catalogue)
 # and E (customers) are such saves, told as saved but not confirmed on the disk, status 1.
 # A fourth field fails the Nth such call: with a catalogue of 100 very large prices the
@@ -208,6 +210,8 @@ catalogue_large() {  # 100 very large prices: about 12 kB, more than one write o
 }
 
 STRACE=()
+# Every exchange refused, as on a file system without it.
+SANS_ECHANGE=(-e inject=renameat2:error=EINVAL)
 LIMITE=""
 ATTENDU=""
 case "$PANNE" in
@@ -334,7 +338,8 @@ copie_eintr:*)
     # A first run finds the rank, among the reads, of the first read after the copy's
     # file ("ancien" in the private folder) was made; the second one interrupts it.
     F=$(fichier_de "${PANNE#*:}")
-    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,pread64,linkat -e inject=linkat:error=EPERM)
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,pread64,linkat,renameat2
+        "${SANS_ECHANGE[@]}" -e inject=linkat:error=EPERM)
     sonder
     RANG=$(awk -v f="$F" '
         {
@@ -350,8 +355,8 @@ copie_eintr:*)
             }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no read of the copy of $F found" >&2; exit 1; }
-    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace=pread64,linkat -e inject=linkat:error=EPERM
-        -e inject=pread64:error=EINTR:when="$RANG")
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace=pread64,linkat,renameat2 "${SANS_ECHANGE[@]}"
+        -e inject=linkat:error=EPERM -e inject=pread64:error=EINTR:when="$RANG")
     executer "$DOSSIER/entree"
     CODE=$?
     grep -q '^[0-9]* *pread64(.*INJECTED' "$DOSSIER/trace" || echouer "the read was not interrupted"
@@ -379,9 +384,12 @@ lecture:*)
     # the second run fails exactly that one.
     F=$(fichier_de "$CLE")
     # Every step of a save names its files relative to a folder's descriptor: the new file
-    # and the backup's new link are made in a private folder "F.tmp-...".
+    # (and, without the exchange, the backup's new link) is made in a private folder
+    # "F.tmp-...".
     APPEL_SYSTEME=${APPEL%_*}
-    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat,renameat2)
+    AUSSI=()
+    [ "$APPEL" = linkat ] && AUSSI=("${SANS_ECHANGE[@]}")
+    STRACE=(strace -f -qq -o "$DOSSIER/sonde" -e trace=openat,write,fsync,close,fchmod,linkat,renameat,renameat2 "${AUSSI[@]}")
     sonder
     # Prints the call's name and its rank among the calls of that name.
     read -r APPEL_SYSTEME RANG < <(awk -v appel="$APPEL" -v systeme="$APPEL_SYSTEME" -v f="$F" -v voulu="$OCCURRENCE" '
@@ -407,14 +415,18 @@ lecture:*)
                 (index($0, ", \"" f "\")") || index($0, ", \"" f "\", "))) en_place = 1
             if (nom != systeme) next
             if (appel == "linkat" && index($0, ", \"" f "\", ")) { print nom, compte; exit }
-            if (appel == "renameat_bak" && index($0, "\"ancien\", ") && index($0, ", \"" f ".bak\")")) { print nom, compte; exit }
+            if (appel == "renameat_bak" && (index($0, "\"nouveau\", ") || index($0, "\"ancien\", ")) &&
+                index($0, ", \"" f ".bak\")")) { print nom, compte; exit }
             if ((index($0, appel "(" fd ",") == 1 || index($0, appel "(" fd ")") == 1) && ++vu == voulu) { print nom, compte; exit }
         }' "$DOSSIER/sonde")
     [ -n "$RANG" ] || { echo "FAIL [$CAS]: no $APPEL call found in the save of $F" >&2; exit 1; }
-    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$APPEL_SYSTEME" -e inject="$APPEL_SYSTEME":error="$NUMERO":when="$RANG")
+    TRACE=$APPEL_SYSTEME
+    [ ${#AUSSI[@]} -gt 0 ] && TRACE+=,renameat2
+    STRACE=(strace -f -qq -o "$DOSSIER/trace" -e trace="$TRACE" "${AUSSI[@]}"
+        -e inject="$APPEL_SYSTEME":error="$NUMERO":when="$RANG")
     executer "$DOSSIER/entree"
     CODE=$?
-    grep -q INJECTED "$DOSSIER/trace" || echouer "the fault was not injected"
+    grep -q "^[0-9]* *$APPEL_SYSTEME(.*INJECTED" "$DOSSIER/trace" || echouer "the fault was not injected"
     ;;
 *)
     executer "$DOSSIER/entree"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # A save makes its rename durable: once the new file is renamed over the data file, the
-# folder that holds it is synced, and only then is the save done. Without hard links
-# (sans_liens: every link refused with EPERM) the copy of the old version that becomes
-# the .bak is synced before it is renamed into place.
+# folder that holds it is synced, and only then is the save done. Without the exchange and
+# without hard links (sans_liens: every exchange refused with EINVAL, every link with
+# EPERM) the copy of the old version that becomes the .bak is synced before it is renamed
+# into place.
 #   ordre.sh BOUTIQUE client|responsable|sans_liens     (exit 77 = skipped without strace)
 # Only the families of calls are matched (rename, renameat, renameat2; fsync, fdatasync),
 # with the descriptors named by strace -y, so that any way of making the same calls passes.
@@ -27,7 +28,7 @@ client) entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt" ;;
 sans_liens)
   entree=$'2\n101\n0\n100\n50\n3\n1007\n1\n9\n'; fichiers="client.txt"
   appels+=,openat,linkat
-  injection=(-e inject=linkat:error=EPERM) ;;
+  injection=(-e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM) ;;
 responsable) entree=$'1\nboutique\n12\n'; fichiers="articles.txt client.txt" ;;
 *) echo "unknown case $CAS" >&2; exit 2 ;;
 esac
@@ -50,6 +51,8 @@ awk -v dossier="$dossier" -v fichiers="$fichiers" '
   {
     sub(/^[0-9]+ +/, "")
     appel = $0; sub(/\(.*/, "", appel)
+    # A rename refused moves nothing.
+    if (appel ~ /^rename/ && $0 ~ /\) = -1 /) next
     if (appel ~ /^rename/) {
       # The target is the last name in the call; a rename of the backup does not count.
       ligne = $0; cible = ""

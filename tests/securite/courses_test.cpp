@@ -168,8 +168,9 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
         }
 }
 
-// The cashier's own client.txt, which the owner may write: 0660, or 04660 so that no hard
-// link may keep it and the save copies it to make the .bak. When the save makes its
+// The cashier's own client.txt, which the owner may write: 0660, or 04660 on a file system
+// without the exchange (refused by strace) so that no hard link may keep it and the save
+// copies it to make the .bak. When the save makes its
 // temporary, the cashier narrows the file to 0640. Or the file is 04640, which the owner
 // may not write, and the cashier widens it to 04660 as soon as the save reads it again,
 // before the save's write check. strace holds the check and the step after the temporary
@@ -233,11 +234,13 @@ TEST_P(ChmodPendantLaSauvegarde, BitsDuFichierVerifie) {
         return r == 11 && elargi ? 3 : r;
     });
     ASSERT_TRUE(guetteur.attendre_pret());
-    Course course({bac_.chemin(), ROOT,
-                   {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=faccessat2,mkdirat",
-                    "-e", "inject=faccessat2:delay_enter=1000000", "-e",
-                    "inject=mkdirat:delay_exit=1000000"},
-                   {}});
+    std::vector<std::string> traceur{strace, "-f", "-qq", "-o", "/dev/null", "-e",
+                                     "trace=faccessat2,mkdirat,renameat2", "-e",
+                                     "inject=faccessat2:delay_enter=1000000", "-e",
+                                     "inject=mkdirat:delay_exit=1000000"};
+    if (cas.copie)
+        traceur.insert(traceur.end(), {"-e", "inject=renameat2:error=EINVAL"});
+    Course course({bac_.chemin(), ROOT, traceur, {}});
     // Customer 102's card suspended: the customers' save has something to write.
     course.taper(std::string(RESPONSABLE_AU_MENU) + "9\n102\n0\n" +
                  std::string(RESPONSABLE_QUITTE));

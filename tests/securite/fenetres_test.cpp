@@ -302,20 +302,24 @@ TEST_F(Fenetre, SynchronisationDuDossierEnEchec) {
 
 class SansLienPhysique : public Fenetre, public ::testing::WithParamInterface<const char*> {};
 
-// A file system without hard links: the backup is made by a copy, with the file's owner
-// and bits, and the save completes, leaving nothing behind.
+// A file system without hard links (nor the exchange, which would keep the backup without
+// one): the backup is made by a copy, with the file's owner and bits, and the save
+// completes, leaving nothing behind.
 TEST_P(SansLienPhysique, SauvegardeParCopie) {
     preparer_boutique(0770);
     ecrire(bac_ / "entree", achat_complet());
     const std::string erreur = GetParam();
     Traceur traceur(bac_.chemin(), ROOT,
-                    {"-e", "trace=link,linkat", "-e", "inject=link,linkat:error=" + erreur},
+                    {"-e", "trace=link,linkat,renameat2", "-e", "inject=renameat2:error=EINVAL",
+                     "-e", "inject=link,linkat:error=" + erreur},
                     bac_ / "entree");
     Fin fin = traceur.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
     bool injecte = false;
     for (const std::string& ligne : traceur.lignes())
-        injecte = injecte || ligne.find("INJECTED") != std::string::npos;
+        injecte = injecte || ((ligne.find("link(") != std::string::npos ||
+                               ligne.find("linkat(") != std::string::npos) &&
+                              ligne.find("INJECTED") != std::string::npos);
     EXPECT_TRUE(injecte) << "no link was tried";
     EXPECT_EQ(fin.erreur, "");
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS_APRES_ACHAT);
@@ -667,10 +671,10 @@ TEST_F(Fenetre, CreationsExclusives) {
     preparer_boutique(0770);
     ecrire(bac_ / "entree", std::string(RESPONSABLE_AU_MENU) + "8\n106\n11\n0\nNeuf\nNeuf\n2\n" +
                                 std::string(RESPONSABLE_QUITTE));
-    // No hard links: the backup is then a copy, one more file created.
+    // No exchange and no hard links: the backup is then a copy, one more file created.
     Traceur traceur(bac_.chemin(), ROOT,
-                    {"-e", "trace=open,openat,creat,link,linkat", "-e",
-                     "inject=link,linkat:error=EPERM"},
+                    {"-e", "trace=open,openat,creat,link,linkat,renameat2", "-e",
+                     "inject=renameat2:error=EINVAL", "-e", "inject=link,linkat:error=EPERM"},
                     bac_ / "entree");
     Fin fin = traceur.terminer();
     ASSERT_TRUE(fin.termine) << fin.ecrans;
@@ -692,53 +696,50 @@ INSTANTIATE_TEST_SUITE_P(, NomDejaPris, ::testing::Values(Piege::Fichier, Piege:
                                                                               : "DansUnDossier");
                          });
 
-// When another hand replaces client.txt around the save's link that keeps the backup.
+// Where the save stands when another hand replaces client.txt, just after its last look
+// at the name.
 enum class Moment : std::uint8_t {
-    AvantLeLien,  // after the save's last look at the name, before the link is made
-    ApresLeLien,  // once the link is made, before the new file is renamed into place
+    AvantLEchange,  // before the exchange that puts the new file in place
+    AvantLeLien,    // on a file system without the exchange, before the link that keeps
+                    // the backup
 };
 
 void PrintTo(Moment moment, std::ostream* os) { *os << static_cast<int>(moment); }
 
-class RemplaceAutourDuLien : public Fenetre, public ::testing::WithParamInterface<Moment> {};
+class RemplaceAvantLaMiseEnPlace : public Fenetre, public ::testing::WithParamInterface<Moment> {};
 
-// The shop's account replaces client.txt, adding a customer, while the save keeps the
-// backup: the save notices and merges again, and the new customer is kept.
-TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
+// The shop's account replaces client.txt, adding a customer, while the save puts its file
+// in place: the exchange, or the link, is checked; the save notices and merges again, and
+// the new customer is kept.
+TEST_P(RemplaceAvantLaMiseEnPlace, LaFusionGardeLeNouveauClient) {
     preparer_boutique(0770);
     ecrire(bac_ / "entree", achat_complet());
+    const bool sans_echange = GetParam() == Moment::AvantLeLien;
     const auto regard = appel_sur("newfstatat", "client.txt");
-    const auto lien = appel_sur("linkat", "client.txt");
-    // A first run finds how many looks at the name come before the link.
+    const auto etape = appel_sur(sans_echange ? "linkat" : "renameat2", "client.txt");
+    std::vector<std::string> options{"-P", "client.txt", "-e", "trace=newfstatat,linkat,renameat2"};
+    if (sans_echange)
+        options.insert(options.end(), {"-e", "inject=renameat2:error=EINVAL"});
+    // A first run finds how many looks at the name come before that step.
     std::size_t rang = 0;
-    if (GetParam() == Moment::AvantLeLien) {
-        Traceur sonde(bac_.chemin(), ROOT, {"-P", "client.txt", "-e", "trace=newfstatat,linkat"},
-                      bac_ / "entree");
+    {
+        Traceur sonde(bac_.chemin(), ROOT, options, bac_ / "entree");
         ASSERT_TRUE(sonde.terminer().termine);
-        bool lie = false;
+        bool atteinte = false;
         for (const std::string& ligne : sonde.lignes()) {
-            if ((lie = lien(ligne)))
+            if ((atteinte = etape(ligne)))
                 break;
             rang += regard(ligne) ? 1 : 0;
         }
-        ASSERT_TRUE(lie && rang > 0) << "no look at the name before the link";
-        fs::remove_all(donnee());
-        preparer_boutique(0770);
+        ASSERT_TRUE(atteinte && rang > 0) << "no look at the name before that step";
     }
-    const bool avant = GetParam() == Moment::AvantLeLien;
-    Traceur traceur(bac_.chemin(), ROOT,
-                    {"-P", "client.txt", "-e", "trace=newfstatat,linkat", "-e",
-                     avant ? "inject=newfstatat:delay_exit=400000"
-                           : "inject=linkat:delay_exit=500000"},
-                    bac_ / "entree");
+    fs::remove_all(donnee());
+    preparer_boutique(0770);
+    options.insert(options.end(), {"-e", "inject=newfstatat:delay_exit=400000"});
+    Traceur traceur(bac_.chemin(), ROOT, options, bac_ / "entree");
     std::optional<std::size_t> ligne;
-    if (avant) {
-        for (std::size_t vus = 0, i = 0; vus < rang; ++vus, i = *ligne + 1) {
-            ligne = traceur.attendre(i, regard);
-            ASSERT_TRUE(ligne) << traceur.course().ecrans();
-        }
-    } else {
-        ligne = traceur.attendre(0, lien);
+    for (std::size_t vus = 0, i = 0; vus < rang; ++vus, i = *ligne + 1) {
+        ligne = traceur.attendre(i, regard);
         ASSERT_TRUE(ligne) << traceur.course().ecrans();
     }
     const std::string leur = std::string(CLIENTS) + "107 2.00 0\n";
@@ -752,12 +753,12 @@ TEST_P(RemplaceAutourDuLien, LaFusionGardeLeNouveauClient) {
     EXPECT_EQ(noms_dans(donnee()), NOMS_APRES_SAUVEGARDE);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RemplaceAutourDuLien,
-                         ::testing::Values(Moment::AvantLeLien, Moment::ApresLeLien),
+INSTANTIATE_TEST_SUITE_P(, RemplaceAvantLaMiseEnPlace,
+                         ::testing::Values(Moment::AvantLEchange, Moment::AvantLeLien),
                          [](const auto& essai) {
-                             return std::string(essai.param == Moment::AvantLeLien
-                                                    ? "AvantLeLien"
-                                                    : "ApresLeLien");
+                             return std::string(essai.param == Moment::AvantLEchange
+                                                    ? "AvantLEchange"
+                                                    : "AvantLeLien");
                          });
 
 // mdp.txt put back by another hand (the same owner, a new file) once the new password is

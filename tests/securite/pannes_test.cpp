@@ -262,8 +262,17 @@ TEST_F(Securite, TemporairesPlantesDAvance) {
     EXPECT_EQ(lire(donnee("client.txt.bak")), CLIENTS);
 }
 
-// The step that keeps the backup fails (strace): the previous backup is still there.
-class EtapeDeSauvegarde : public Securite, public ::testing::WithParamInterface<const char*> {};
+// The step that keeps the backup fails (strace): the previous backup is still there. The
+// link is made only where the file system cannot exchange: every exchange is refused then.
+struct CasEtape {
+    const char* nom;
+    const char* appels;  // the calls failed, the first of them with EXDEV
+    bool sans_echange;
+};
+
+void PrintTo(const CasEtape& cas, std::ostream* os) { *os << cas.nom; }
+
+class EtapeDeSauvegarde : public Securite, public ::testing::WithParamInterface<CasEtape> {};
 
 TEST_P(EtapeDeSauvegarde, AncienneSauvegardeGardee) {
     if (trouver_programme("strace").empty())
@@ -273,23 +282,28 @@ TEST_P(EtapeDeSauvegarde, AncienneSauvegardeGardee) {
     attribuer(donnee("client.txt.bak"), BOUTIQUE, BOUTIQUE, 0660);
     ecrire(bac_ / "entree", std::string(CLIENT_AU_MENU) + std::string(CLIENT_ACHETE) +
                                 std::string(CLIENT_QUITTE));
-    const std::string appels = GetParam();
-    Fin fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "trace",
-                          {"-e", "trace=" + appels, "-e",
-                           "inject=" + appels + ":error=EXDEV:when=1"});
+    const CasEtape& cas = GetParam();
+    const std::string appels = cas.appels;
+    std::vector<std::string> options{"-e", "trace=" + appels, "-e",
+                                     "inject=" + appels + ":error=EXDEV:when=1"};
+    if (cas.sans_echange) {
+        options[1] += ",renameat2";
+        options.insert(options.end(), {"-e", "inject=renameat2:error=EINVAL"});
+    }
+    Fin fin = sous_strace(bac_.chemin(), bac_ / "entree", bac_ / "trace", options);
     ASSERT_TRUE(fin.termine) << fin.ecrans;
-    EXPECT_NE(lire(bac_ / "trace").find("INJECTED"), std::string::npos)
+    EXPECT_NE(lire(bac_ / "trace").find("EXDEV (Invalid cross-device link) (INJECTED)"),
+              std::string::npos)
         << "no " << appels << " call was failed\n" << lire(bac_ / "trace");
     EXPECT_EQ(lire(donnee("client.txt.bak")), "ancienne copie\n") << fin.ecrans;
     EXPECT_EQ(lire(donnee("client.txt")), CLIENTS);
 }
 
 INSTANTIATE_TEST_SUITE_P(, EtapeDeSauvegarde,
-                         ::testing::Values("link,linkat", "rename,renameat,renameat2"),
-                         [](const auto& essai) {
-                             const bool lien = std::string_view(essai.param).starts_with("link");
-                             return std::string(lien ? "Lien" : "Renommage");
-                         });
+                         ::testing::Values(CasEtape{"Lien", "link,linkat", true},
+                                           CasEtape{"Renommage", "rename,renameat,renameat2",
+                                                    false}),
+                         [](const auto& essai) { return std::string(essai.param.nom); });
 
 }  // namespace
 }  // namespace boutique::securite

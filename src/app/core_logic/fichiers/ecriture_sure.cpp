@@ -1,5 +1,6 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -44,12 +45,6 @@ bool EcritureSure::identique(const char* octets, std::size_t taille) const {
     return true;
 }
 
-// And nothing more: the file ends where the content written does.
-bool EcritureSure::identique_jusqu_au_bout() const {
-    char octet = 0;
-    return lire_bloc(remplace_->fichier.fd(), &octet, 1, identiques_) == 0;
-}
-
 // Makes the temporary, then gives it the bytes passed on so far, which are the file's.
 bool EcritureSure::commencer() {
     if (int echec = preparer(); echec != 0)
@@ -62,10 +57,10 @@ bool EcritureSure::commencer() {
     return echec == 0 || echouer(echec);
 }
 
+// Passes the buffer on: compared with the file read while it holds the same bytes, written
+// to the temporary from the first that differs.
 bool EcritureSure::vider_tampon() {
     if (!prepare_) {
-        if (bilan_.echec != 0)
-            return false;
         if (identique(tampon_, rempli_)) {
             identiques_ += static_cast<std::int64_t>(rempli_);
             rempli_ = 0;
@@ -86,8 +81,7 @@ bool EcritureSure::ecrire(std::string_view octets) {
     while (!octets.empty()) {
         if (rempli_ == sizeof tampon_ && !vider_tampon())
             return false;
-        std::size_t n = octets.size() < sizeof tampon_ - rempli_ ? octets.size()
-                                                                 : sizeof tampon_ - rempli_;
+        const std::size_t n = std::min(octets.size(), sizeof tampon_ - rempli_);
         std::memcpy(tampon_ + rempli_, octets.data(), n);
         rempli_ += n;
         octets.remove_prefix(n);
@@ -99,8 +93,11 @@ Validation EcritureSure::valider(Secours secours) {
     if (bilan_.echec != 0 || !vider_tampon())
         return Validation::Echouee;
     if (!prepare_) {
-        // Rewriting the same bytes would only cost the backup its older version.
-        if (identique_jusqu_au_bout() && attributs_conformes())
+        // Rewriting the same bytes would only cost the backup its older version. Nothing
+        // may follow them: the file must end where the content written does.
+        char octet = 0;
+        if (lire_bloc(remplace_->fichier.fd(), &octet, 1, identiques_) == 0 &&
+            attributs_conformes())
             return Validation::Faite;
         if (!commencer())
             return Validation::Echouee;
@@ -108,9 +105,9 @@ Validation EcritureSure::valider(Secours secours) {
     return mettre_en_place(secours);
 }
 
+// The replacement, step by step the same on every system; each step is a mechanism of this
+// one. The content is all in the temporary by now.
 Validation EcritureSure::mettre_en_place(Secours secours) {
-    if (bilan_.echec != 0 || !vider_tampon())
-        return Validation::Echouee;
     if (int echec = synchroniser(); echec != 0)
         return echouee(echec);
     if (fichier_.fermer() != 0)
@@ -118,8 +115,7 @@ Validation EcritureSure::mettre_en_place(Secours secours) {
     if (!nom_inchange())
         return Validation::Changee;
     char nom_secours[LONGUEUR_NOM_MAX + 1];
-    const bool garder = secours == Secours::Garde && remplace_ != nullptr;
-    if (garder) {
+    if (secours == Secours::Garde && remplace_ != nullptr) {
         if (!nommer_secours(nom_secours, lieu_.nom))
             return echouee(ENAMETOOLONG);
         if (Validation v = garder_secours(nom_secours); v != Validation::Faite)

@@ -47,11 +47,11 @@ public:
 
     // When the content written is exactly the file's, and its bits already those a new
     // file would get, leaves everything as it is: done. Otherwise flushes and syncs the
-    // new file; checks that the name still holds the file read; links that file aside
-    // when asked to keep it; puts the new file in its place (POSIX: exchanges them and
-    // checks that the file read is what came out); only then renames the link over the
-    // old "<file>.bak", and syncs the folder. A failure before the file is in place leaves
-    // the file and the old ".bak" as they were; a failure after it is kept in bilan().
+    // new file; checks that the name still holds the file read; puts the new file in its
+    // place (POSIX: exchanges them and checks that the file read is what came out), the
+    // file read kept aside when asked to; only then renames it over the old "<file>.bak",
+    // and syncs the folder. A failure before the file is in place leaves the file and the
+    // old ".bak" as they were; a failure after it is kept in bilan().
     Validation valider(Secours secours = Secours::Aucun);
 
     // errno of the first failure (0 while all went well).
@@ -65,7 +65,6 @@ private:
     bool echouer(int echec);
     Validation echouee(int echec);
     bool identique(const char* octets, std::size_t taille) const;
-    bool identique_jusqu_au_bout() const;
     bool commencer();
     Validation mettre_en_place(Secours secours);
 
@@ -79,10 +78,13 @@ private:
     // Whether the name still holds the file read (or still nothing, when none was).
     bool nom_inchange() const;
     // Sets the file read aside, to become the ".bak" named secours once the new file
-    // is in place; Changee when what was set aside is not the file read.
+    // is in place; Changee when what was set aside is not the file read. (POSIX: the
+    // exchange in installer sets it aside.)
     Validation garder_secours(const char* secours);
     // Puts the new file in place of the file read.
     Validation installer();
+    // POSIX: the same where the file system cannot exchange.
+    Validation installer_sans_echange();
     // The file set aside takes the place of the old ".bak" named secours.
     int ranger_secours(const char* secours);
     // What this save made is gone, and the folder's new entries are on the disk.
@@ -96,8 +98,8 @@ private:
     // The name of what this save made in the file's folder: the temporary, or (where the
     // system gives one folder to this user alone) the private folder holding it.
     char temporaire_[LONGUEUR_NOM_MAX + 1] = {};
-    // The name the file read waits under until it becomes the ".bak", where that is a
-    // name of the file's folder (else empty).
+    // The name the file read waits under until it becomes the ".bak": in the file's
+    // folder on Windows, in the private folder on POSIX (else empty).
     char secours_[LONGUEUR_NOM_MAX + 1] = {};
     Descripteur prive_;    // the private folder, where the system has one
     IdentiteFichier identite_prive_{};
@@ -106,7 +108,7 @@ private:
     std::int64_t identiques_ = 0;  // bytes passed on that equal the file's, before it exists
     BilanSauvegarde bilan_;
     bool valide_ = false;
-    bool secours_pret_ = false;  // the file read set aside, to become the ".bak"
+    bool secours_pret_ = false;  // the file read kept, to become the ".bak" once in place
     char tampon_[8192];
     std::size_t rempli_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "core_logic/fichiers/ecriture_sure.h"
 
 #include <cerrno>
-#include <cstdio>  // renameat
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,38 +23,29 @@ constexpr unsigned ECHANGE = 1U << 1;       // RENAME_EXCHANGE
 
 // Makes a folder of an unforeseeable name in lieu's folder, never over anything already
 // there, and opens it. It must then be this user's, closed to everyone else: a folder
-// put in its place between the two steps is not used. Returns 0 or an errno.
-int creer_dossier_prive(const Emplacement& lieu, char (&nom)[LONGUEUR_NOM_MAX + 1],
+// put in its place between the two steps is not used.
+int creer_dossier_prive(const Emplacement& lieu, uid_t moi, char (&nom)[LONGUEUR_NOM_MAX + 1],
                         Descripteur& prive, IdentiteFichier& identite) {
+    const int dossier = lieu.dossier.fd();
     return creer_sous_nom_neuf(nom, lieu.nom, [&] {
-        if (::mkdirat(lieu.dossier.fd(), nom, 0700) != 0)
+        if (::mkdirat(dossier, nom, 0700) != 0)
             return errno;
-        prive.reprendre(
-            ::openat(lieu.dossier.fd(), nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        prive.reprendre(::openat(dossier, nom, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!prive.ouvert()) {
             const int echec = errno;
             // Empty, as just made: nothing of this save may stay behind. Only a folder put
             // in its place meanwhile makes it worth another name.
-            ::unlinkat(lieu.dossier.fd(), nom, AT_REMOVEDIR);
+            ::unlinkat(dossier, nom, AT_REMOVEDIR);
             return echec == ELOOP || echec == ENOTDIR || echec == ENOENT ? EEXIST : echec;
         }
         struct stat info {};
-        if (::fstat(prive.fd(), &info) == 0 && info.st_uid == ::geteuid() &&
-            (info.st_mode & 077) == 0) {
+        if (::fstat(prive.fd(), &info) == 0 && info.st_uid == moi && (info.st_mode & 077) == 0) {
             identite = identite_de(info);
             return 0;
         }
         prive.fermer();
         return EEXIST;
     });
-}
-
-// No access ACL on fd: drops what the folder's default ACL gave a new file. Looked for
-// first: removing nothing still costs a journal transaction on ext4.
-int retirer_acl(int fd) {
-    if (::fgetxattr(fd, ACL_ACCES, nullptr, 0) < 0)
-        return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
-    return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA ? 0 : errno;
 }
 
 // The access ACL of fd, taille -1 when it has none. A file system without ACLs has none.
@@ -68,17 +59,21 @@ int lire_acl(int fd, char (&acl)[TAILLE_ACL_MAX], ssize_t& taille) {
     return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
 }
 
-int poser_acl(int cible, const char* acl, ssize_t taille) {
-    if (taille < 0)
-        return retirer_acl(cible);
-    if (::fsetxattr(cible, ACL_ACCES, acl, static_cast<std::size_t>(taille), 0) != 0 &&
-        errno != ENOTSUP)
-        return errno;
-    return 0;
+// Gives fd the access ACL acl, or none when taille is negative: what the folder's default
+// ACL gave a new file is dropped. Looked for first: removing nothing still costs a journal
+// transaction on ext4.
+int poser_acl(int fd, const char* acl, ssize_t taille) {
+    if (taille >= 0) {
+        const auto octets = static_cast<std::size_t>(taille);
+        return ::fsetxattr(fd, ACL_ACCES, acl, octets, 0) == 0 || errno == ENOTSUP ? 0 : errno;
+    }
+    if (::fgetxattr(fd, ACL_ACCES, nullptr, 0) < 0)
+        return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+    return ::fremovexattr(fd, ACL_ACCES) == 0 || errno == ENODATA ? 0 : errno;
 }
 
-// The bits a replacement gets: the file read's, never executable nor set-id; the
-// password file is its owner's alone whatever it was.
+// The bits a replacement gets: the file read's, never executable nor set-id (see
+// Protection for the password file).
 mode_t bits_voulus(mode_t ancien, Protection protection) {
     return protection == Protection::Privee ? 0600 : (ancien & 0666);
 }
@@ -86,8 +81,7 @@ mode_t bits_voulus(mode_t ancien, Protection protection) {
 // Whether the mode the file read had when opened lets this user write it. The check by
 // name that follows may meet a mode changed since, but the files made take this one: a
 // group member must not have them made narrower than what he could write.
-bool ecriture_permise(const FichierOuvert& modele) {
-    const uid_t moi = ::geteuid();
+bool ecriture_permise(const FichierOuvert& modele, uid_t moi) {
     if (moi == 0)
         return true;
     const mode_t ecriture = modele.proprietaire == moi ? S_IWUSR : S_IWGRP | S_IWOTH;
@@ -110,10 +104,9 @@ int adopter(int fd, const FichierOuvert& modele, Protection protection, const ch
     }
     // The ACL first: setting it sets the group bits, which the chmod then narrows.
     // The password file grants no one else anything, whatever the old one did.
-    int numero = protection == Protection::Privee ? retirer_acl(fd)
-                                                   : poser_acl(fd, acl, taille_acl);
-    if (numero != 0)
-        return numero;
+    if (int echec = poser_acl(fd, acl, protection == Protection::Privee ? -1 : taille_acl);
+        echec != 0)
+        return echec;
     return ::fchmod(fd, bits_voulus(static_cast<mode_t>(modele.bits), protection)) == 0 ? 0
                                                                                         : errno;
 }
@@ -126,16 +119,10 @@ bool toujours_le_meme(int dossier, const char* nom, const FichierOuvert* lu) {
     return lu != nullptr && S_ISREG(info.st_mode) && identite_de(info) == lu->identite;
 }
 
-// renameat2 by its system call: older C libraries have no wrapper. Without the call at
-// all, ENOSYS, which the caller meets with a plain rename.
+// renameat2 by its system call: older C libraries have no wrapper. A kernel without the
+// call answers ENOSYS, which the caller meets with a plain rename.
 int renommer_avec(int depuis, const char* nom, int vers, const char* cible, unsigned drapeau) {
-#ifdef SYS_renameat2
     return static_cast<int>(::syscall(SYS_renameat2, depuis, nom, vers, cible, drapeau));
-#else
-    (void)depuis, (void)nom, (void)vers, (void)cible, (void)drapeau;
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
 // Copies the file read into NOM_SECOURS of the private folder, with the attributes the new
@@ -148,24 +135,19 @@ int copier_dans(int prive, const FichierOuvert& remplace, Protection protection)
     char acl[TAILLE_ACL_MAX];
     ssize_t taille_acl = -1;
     Descripteur nouveau(::openat(prive, NOM_NOUVEAU, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    int numero = nouveau.ouvert() ? lire_acl(nouveau.fd(), acl, taille_acl) : errno;
-    if (numero == 0)
-        numero = adopter(copie.fd(), remplace, protection, acl, taille_acl);
-    char bloc[16384];
-    for (std::int64_t position = 0; numero == 0;) {
-        long n = lire_bloc(remplace.fichier.fd(), bloc, sizeof bloc, position);
-        if (n < 0)
-            numero = errno;
-        if (n <= 0)
-            break;
-        numero = ecrire_bloc(copie.fd(), bloc, static_cast<std::size_t>(n));
-        position += n;
-    }
-    if (numero == 0 && ::fsync(copie.fd()) != 0)
-        numero = errno;
-    if (copie.fermer() != 0 && numero == 0)
-        numero = errno;
-    return numero;
+    int echec = nouveau.ouvert() ? lire_acl(nouveau.fd(), acl, taille_acl) : errno;
+    if (echec == 0)
+        echec = adopter(copie.fd(), remplace, protection, acl, taille_acl);
+    // To its end, whatever its size when it was opened.
+    if (echec == 0)
+        echec = transmettre<16384>(
+            remplace.fichier.fd(), 0, INT64_MAX, 0,
+            [&](const char* bloc, std::size_t n) { return ecrire_bloc(copie.fd(), bloc, n); });
+    if (echec == 0 && ::fsync(copie.fd()) != 0)
+        echec = errno;
+    if (copie.fermer() != 0 && echec == 0)
+        echec = errno;
+    return echec;
 }
 
 }  // namespace
@@ -175,22 +157,24 @@ int copier_dans(int prive, const FichierOuvert& remplace, Protection protection)
 int EcritureSure::preparer() {
     // Renaming over a file would bypass its own write protection. What the files made get
     // is decided first, from the file as opened, and checked with it.
+    const uid_t moi = ::geteuid();
+    const int dossier = lieu_.dossier.fd();
     char acl[TAILLE_ACL_MAX];
     ssize_t taille_acl = -1;
     if (remplace_ != nullptr) {
-        if (!ecriture_permise(*remplace_))
+        if (!ecriture_permise(*remplace_, moi))
             return EACCES;
         if (protection_ == Protection::Partagee) {
-            if (int numero = lire_acl(remplace_->fichier.fd(), acl, taille_acl); numero != 0)
-                return numero;
+            if (int echec = lire_acl(remplace_->fichier.fd(), acl, taille_acl); echec != 0)
+                return echec;
         }
-        if (::faccessat(lieu_.dossier.fd(), lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
-            0)
+        if (::faccessat(dossier, lieu_.nom, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
             return errno;
     }
     supprimer_temporaires_abandonnes(lieu_);
-    if (int numero = creer_dossier_prive(lieu_, temporaire_, prive_, identite_prive_); numero != 0)
-        return numero;
+    if (int echec = creer_dossier_prive(lieu_, moi, temporaire_, prive_, identite_prive_);
+        echec != 0)
+        return echec;
     const mode_t mode = remplace_ != nullptr || protection_ == Protection::Privee ? 0600 : 0666;
     fichier_.reprendre(::openat(prive_.fd(), NOM_NOUVEAU,
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
@@ -216,66 +200,69 @@ void EcritureSure::nettoyer() {
     fichier_.fermer();
     if (prive_.ouvert())
         retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
+    prive_.fermer();
 }
 
-// A hard link keeps the old version without the data file ever being missing: it is made
-// in the private folder and checked there. It takes the old backup's place only once the
-// new file is in place, so a failed save leaves that backup as it was.
-Validation EcritureSure::garder_secours(const char* secours) {
-    // Already the file read (two links to it): it is the backup as it stands. Renaming a
-    // link over another link to the same file would do nothing.
-    if (toujours_le_meme(lieu_.dossier.fd(), secours, remplace_))
-        return Validation::Faite;
-    int numero =
-        ::linkat(lieu_.dossier.fd(), lieu_.nom, prive_.fd(), NOM_SECOURS, 0) == 0 ? 0 : errno;
-    if (numero == EPERM || numero == EOPNOTSUPP) {
-        numero = copier_dans(prive_.fd(), *remplace_, protection_);
-    } else if (numero == 0 && !toujours_le_meme(prive_.fd(), NOM_SECOURS, remplace_)) {
-        // The link was made by name: it must be the file read, not one put there meanwhile.
-        return Validation::Changee;
-    }
-    if (numero != 0)
-        return echouee(numero);
+// Nothing to do yet: the exchange that puts the new file in place brings the file read out
+// into the private folder, where it waits to become the backup.
+Validation EcritureSure::garder_secours(const char*) {
     secours_pret_ = true;
     return Validation::Faite;
 }
 
+// Over a ".bak" that is already a link to the file read, the rename does nothing: the
+// link stays as it was.
 int EcritureSure::ranger_secours(const char* secours) {
-    if (::renameat(prive_.fd(), NOM_SECOURS, lieu_.dossier.fd(), secours) != 0)
-        return errno != 0 ? errno : EIO;
-    return 0;
+    return ::renameat(prive_.fd(), secours_, lieu_.dossier.fd(), secours) == 0 ? 0 : errno;
 }
 
 // Swaps the new file with whatever the name holds, then checks that what came out is the
 // file read: a file another hand put there after the last look is swapped back, and the
-// save starts again from it. With no file read, the name must still be free. A file system
-// that cannot exchange gets a plain rename, unchecked, as before the exchange existed.
+// save starts again from it. With no file read, the name must still be free.
 Validation EcritureSure::installer() {
+    const int prive = prive_.fd();
+    const int dossier = lieu_.dossier.fd();
     const unsigned drapeau = remplace_ != nullptr ? ECHANGE : SANS_ECRASER;
-    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, drapeau) != 0) {
+    if (renommer_avec(prive, NOM_NOUVEAU, dossier, lieu_.nom, drapeau) != 0) {
         // A file made, or the file read removed, since the last look: read it again.
         if ((errno == EEXIST && remplace_ == nullptr) || (errno == ENOENT && remplace_ != nullptr))
             return Validation::Changee;
-        if (errno != EINVAL && errno != ENOSYS)
-            return echouee(errno);
-        if (::renameat(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom) != 0)
-            return echouee(errno);
-        return Validation::Faite;
+        return errno == EINVAL || errno == ENOSYS ? installer_sans_echange() : echouee(errno);
     }
-    if (remplace_ == nullptr || toujours_le_meme(prive_.fd(), NOM_NOUVEAU, remplace_))
+    std::snprintf(secours_, sizeof secours_, "%s", NOM_NOUVEAU);
+    if (remplace_ == nullptr || toujours_le_meme(prive, NOM_NOUVEAU, remplace_))
         return Validation::Faite;
-    if (renommer_avec(prive_.fd(), NOM_NOUVEAU, lieu_.dossier.fd(), lieu_.nom, ECHANGE) != 0)
-        // The other hand's file stays in the private folder, which is then removed: said
-        // as a failure, never as a save.
+    // The other hand's file, if it cannot be swapped back, stays in the private folder,
+    // which is then removed: said as a failure, never as a save.
+    if (renommer_avec(prive, NOM_NOUVEAU, dossier, lieu_.nom, ECHANGE) != 0)
         return echouee(errno);
     return Validation::Changee;
 }
 
+// Without the exchange, the file read to keep is linked aside first (copied where links are
+// refused), so that the data file is never missing; then a plain rename, unchecked, as
+// before the exchange existed.
+Validation EcritureSure::installer_sans_echange() {
+    const int prive = prive_.fd();
+    const int dossier = lieu_.dossier.fd();
+    if (secours_pret_) {
+        int echec = ::linkat(dossier, lieu_.nom, prive, NOM_SECOURS, 0) == 0 ? 0 : errno;
+        if (echec == EPERM || echec == EOPNOTSUPP)
+            echec = copier_dans(prive, *remplace_, protection_);
+        else if (echec == 0 && !toujours_le_meme(prive, NOM_SECOURS, remplace_))
+            return Validation::Changee;  // linked by name: not the file read
+        if (echec != 0)
+            return echouee(echec);
+        std::snprintf(secours_, sizeof secours_, "%s", NOM_SECOURS);
+    }
+    return ::renameat(prive, NOM_NOUVEAU, dossier, lieu_.nom) == 0 ? Validation::Faite
+                                                                   : echouee(errno);
+}
+
 int EcritureSure::conclure() {
-    // Gone before the folder is synced: one commit carries both.
-    retirer_dossier_prive(lieu_.dossier.fd(), temporaire_, prive_.fd(), identite_prive_);
-    prive_.fermer();
-    // The rename itself reaches the disk only with its folder.
+    // Gone before the folder is synced: one commit carries both. The renames themselves
+    // reach the disk only with their folder.
+    nettoyer();
     return ::fsync(lieu_.dossier.fd()) == 0 ? 0 : errno;
 }
 

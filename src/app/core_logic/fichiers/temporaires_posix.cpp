@@ -27,34 +27,39 @@ void supprimer_si_abandonne(int dossier, const char* nom, std::int64_t pid) {
         retirer_dossier_prive(dossier, nom, prive.fd(), identite_de(info));
 }
 
+// Removes the folder nom from dossier if the name still holds the one of identity identite:
+// it may have been given to another folder meanwhile. Returns 0 or an errno.
+int retirer_si_meme(int dossier, const char* nom, const IdentiteFichier& identite) {
+    struct stat nomme {};
+    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) != 0 || identite_de(nomme) != identite)
+        return 0;
+    return ::unlinkat(dossier, nom, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 void retirer_dossier_prive(int dossier, const char* nom, int prive,
                            const IdentiteFichier& identite) {
+    // A save that went through leaves it empty: it goes at the first try.
+    const int echec = retirer_si_meme(dossier, nom, identite);
+    if (echec != ENOTEMPTY && echec != EEXIST)
+        return;
     // Without AT_REMOVEDIR nothing but a file goes: no need to look first.
     ::unlinkat(prive, NOM_NOUVEAU, 0);
     ::unlinkat(prive, NOM_SECOURS, 0);
-    // The name may have been given to another folder meanwhile: remove only this one.
-    struct stat nomme {};
-    if (::fstatat(dossier, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && identite_de(nomme) == identite)
-        ::unlinkat(dossier, nom, AT_REMOVEDIR);
+    retirer_si_meme(dossier, nom, identite);
 }
 
 std::uint64_t nombre_imprevisible() {
     std::uint64_t nombre = 0;
-    auto* octets = reinterpret_cast<unsigned char*>(&nombre);
-    std::size_t lus = 0;
-    while (lus < sizeof nombre) {
-        ssize_t n = ::getrandom(octets + lus, sizeof nombre - lus, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        lus += static_cast<std::size_t>(n);
-    }
+    // Up to 256 bytes come whole; only a wait for the kernel's pool at boot is interrupted.
+    ssize_t lus = 0;
+    do
+        lus = ::getrandom(&nombre, sizeof nombre, 0);
+    while (lus < 0 && errno == EINTR);
     // Without the kernel's generator the name is still new: the exclusive create and its
     // retries keep a planted file from being used.
-    if (lus < sizeof nombre) {
+    if (lus != static_cast<ssize_t>(sizeof nombre)) {
         timespec t{};
         ::clock_gettime(CLOCK_REALTIME, &t);
         nombre ^= static_cast<std::uint64_t>(t.tv_nsec) * 0x9e3779b97f4a7c15ull ^
