@@ -168,15 +168,14 @@ TEST_F(Securite, DossierEchangePendantLaSauvegarde) {
         }
 }
 
-// The cashier's own client.txt, which the owner may write: 0660, or 04660 on a file system
-// without the exchange (refused by strace) so that no hard link may keep it and the save
-// copies it to make the .bak. When the save makes its
-// temporary, the cashier narrows the file to 0640. Or the file is 04640, which the owner
-// may not write, and the cashier widens it to 04660 as soon as the save reads it again,
-// before the save's write check. strace holds the check and the step after the temporary
-// back a moment, so that the cashier's chmod lands in between. What the save makes must
-// have the bits the file had when checked: an owner's 0640 file holding the cashier's
-// bytes could become mdp.txt. The widened file may be refused, but never saved 0640.
+// The cashier's own client.txt, which the owner may write: 0660, or 04660 on a file system without
+// the exchange (refused by strace) so that no hard link may keep it and the save copies it to make
+// the .bak. When the save makes its temporary, the cashier narrows the file to 0640. Or the file is
+// 04640, which the owner may not write, and the cashier widens it to 04660 as soon as the save
+// reads it again, before the save's write check. strace holds the check and the step after the
+// temporary back a moment, so that the cashier's chmod lands in between. What the save makes must
+// have the bits the file had when checked: an owner's 0640 file holding the cashier's bytes could
+// become mdp.txt. The widened file may be refused, but never saved 0640.
 struct CasRetreci {
     const char* nom;
     mode_t mode;

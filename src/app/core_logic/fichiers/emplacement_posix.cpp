@@ -261,11 +261,11 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!ouvert.fichier.ouvert())
         return errno;
-    if (::fstat(ouvert.fichier.fd(), &info) != 0)
-        return errno;
-    if (int numero = refuser(info, lieu.chemin); numero != 0) {
+    // Closed on every refusal: a caller tells an open file by its descriptor.
+    const int echec = ::fstat(ouvert.fichier.fd(), &info) != 0 ? errno : refuser(info, lieu.chemin);
+    if (echec != 0) {
         ouvert.fichier.fermer();
-        return numero;
+        return echec;
     }
     ouvert.taille = info.st_size;
     ouvert.identite = identite_de(info);

@@ -1,6 +1,6 @@
 // The temporaries of a save, "<file>.tmp-PID-RANDOM", and the removal of those that a
 // save killed on the way left behind. On POSIX the name is that of a private folder
-// holding the new file and the backup's new link; on Windows, of the file itself.
+// holding the new file; on Windows, of the file itself.
 #pragma once
 
 #include <cerrno>
@@ -19,8 +19,9 @@ inline constexpr std::string_view SUFFIXE_SECOURS = ".bak";
 // Names tried in turn for one temporary before the save gives up.
 inline constexpr int ESSAIS_NOM_TEMPORAIRE = 100;
 
-// Inside a private folder, which only its maker may enter: the new file, and the link
-// (or copy) that becomes the backup.
+// Inside a private folder, which only its maker may enter: the new file (after the
+// exchange, the file read, which becomes the backup), and where the system cannot
+// exchange, the link or copy that becomes the backup.
 inline constexpr const char* NOM_NOUVEAU = "nouveau";
 inline constexpr const char* NOM_SECOURS = "ancien";
 
