@@ -60,8 +60,8 @@ bool remplacer(const wchar_t* chemin, const char* nom, DWORD& erreur, Essai essa
 int EcritureSure::preparer() {
     if (remplace_ != nullptr) {
         sw::Etat lu;
-        if (int numero = sw::lire_etat(sw::poignee_de(remplace_->fichier.fd()), lu); numero != 0)
-            return numero;
+        if (int echec = sw::lire_etat(sw::poignee_de(remplace_->fichier.fd()), lu); echec != 0)
+            return echec;
         if ((lu.attributs & FILE_ATTRIBUTE_READONLY) != 0)
             return EACCES;
     }

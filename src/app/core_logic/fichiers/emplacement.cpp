@@ -7,7 +7,7 @@ namespace boutique {
 
 bool lecture_refusee(const DossierDonnee& donnee, const char* chemin) {
     if (!donnee.ouvert())
-        return donnee.numero() == EACCES;
+        return donnee.echec() == EACCES;
     const std::size_t longueur = std::strlen(donnee.chemin());
     if (std::strncmp(chemin, donnee.chemin(), longueur) == 0 && chemin[longueur] == '/')
         chemin += longueur + 1;

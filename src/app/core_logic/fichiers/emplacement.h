@@ -32,7 +32,7 @@ public:
     bool ouvert() const { return dossier_.ouvert(); }
     int fd() const { return dossier_.fd(); }
     // Why it is not open: what every access to a data file then reports.
-    int numero() const { return numero_; }
+    int echec() const { return echec_; }
     const char* chemin() const { return chemin_; }
 
     // Whether chemin now leads elsewhere than when it was opened (the folder held renamed
@@ -46,7 +46,7 @@ private:
     void ouvrir();
 
     Descripteur dossier_;
-    int numero_ = 0;
+    int echec_ = 0;
     char chemin_[LONGUEUR_CHEMIN_MAX] = {};
     // What chemin led to when it was opened, followed as the system follows it.
     bool vu_ = false;
@@ -60,7 +60,7 @@ private:
 // both the file and the folder that holds it (the save makes its temporary and backup
 // there); for a folder, or a file still to be made, the folder. A refused link is named on
 // standard error and gives EACCES. Returns 0 or an errno (ELOOP past SAUTS_LIEN_MAX
-// links, ENOENT for a missing folder, donnee.numero() when the data folder is not open).
+// links, ENOENT for a missing folder, donnee.echec() when the data folder is not open).
 int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu);
 
 // A data file opened for reading, never through a link and never blocking.

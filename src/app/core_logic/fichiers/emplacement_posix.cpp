@@ -80,8 +80,8 @@ int Marche::juger(std::int64_t proprietaire) {
     if (nb_liens_ == 0)
         return 0;
     std::int64_t dossier = 0;
-    if (int numero = proprietaire_du_dossier(lieu_, dossier); numero != 0)
-        return numero;
+    if (int echec = proprietaire_du_dossier(lieu_, dossier); echec != 0)
+        return echec;
     if (proprietaire < 0)
         proprietaire = dossier;
     const auto moi = static_cast<std::int64_t>(::geteuid());
@@ -164,8 +164,8 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
     for (;;) {
         // What the links met lead to may be reached here: a folder entered, or the target
         // of a link to "/" or to its own folder.
-        if (int numero = juger(-1); numero != 0)
-            return numero;
+        if (int echec = juger(-1); echec != 0)
+            return echec;
         const std::string_view composant = reste_.substr(0, reste_.find('/'));
         if (composant.empty())  // the path ends on a folder: the file is that folder itself
             return finir(".", -1);
@@ -185,9 +185,9 @@ int Marche::localiser(const char* chemin, int depart, std::size_t saute) {
         }
         if (!S_ISLNK(info.st_mode) && reste_.empty())
             return finir(nom, info.st_uid);
-        const int numero = S_ISLNK(info.st_mode) ? suivre_lien(nom, info.st_uid) : entrer(nom);
-        if (numero != 0)
-            return numero;
+        const int echec = S_ISLNK(info.st_mode) ? suivre_lien(nom, info.st_uid) : entrer(nom);
+        if (echec != 0)
+            return echec;
     }
 }
 
@@ -216,15 +216,15 @@ void DossierDonnee::ouvrir() {
     char lui_meme[LONGUEUR_CHEMIN_MAX];
     if (std::snprintf(lui_meme, sizeof lui_meme, "%s/.", chemin_) >=
         static_cast<int>(sizeof lui_meme)) {
-        numero_ = ENAMETOOLONG;
+        echec_ = ENAMETOOLONG;
         return;
     }
     Emplacement lieu;
-    numero_ = Marche(lieu).localiser(lui_meme, -1, 0);
-    if (numero_ == 0)
+    echec_ = Marche(lieu).localiser(lui_meme, -1, 0);
+    if (echec_ == 0)
         dossier_.reprendre(::fcntl(lieu.dossier.fd(), F_DUPFD_CLOEXEC, 0));
-    if (numero_ == 0 && !dossier_.ouvert())
-        numero_ = errno;
+    if (echec_ == 0 && !dossier_.ouvert())
+        echec_ = errno;
     struct stat info {};
     vu_ = (ouvert() ? ::fstat(dossier_.fd(), &info) : ::stat(chemin_, &info)) == 0;
     identite_vue_ = identite_de(info);
@@ -243,7 +243,7 @@ bool DossierDonnee::remplace() const {
 
 int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu) {
     if (!donnee.ouvert())
-        return donnee.numero();
+        return donnee.echec();
     const std::size_t longueur = std::strlen(donnee.chemin());
     if (std::strncmp(chemin, donnee.chemin(), longueur) != 0 || chemin[longueur] != '/')
         return EINVAL;
@@ -255,8 +255,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     struct stat info {};
     if (::fstatat(lieu.dossier.fd(), lieu.nom, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (int numero = refuser(info, lieu.chemin); numero != 0)
-        return numero;
+    if (int echec = refuser(info, lieu.chemin); echec != 0)
+        return echec;
     ouvert.fichier.reprendre(::openat(lieu.dossier.fd(), lieu.nom,
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!ouvert.fichier.ouvert())

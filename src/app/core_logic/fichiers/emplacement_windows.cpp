@@ -45,9 +45,9 @@ int refuser_les_liens(const char* chemin) {
         if (!sw::elargir(prefixe, large))
             return ENAMETOOLONG;
         DWORD attributs = 0;
-        const int numero = refuser_un_lien(large, prefixe, attributs);
-        if (numero != 0 || attributs == INVALID_FILE_ATTRIBUTES)
-            return numero;
+        const int echec = refuser_un_lien(large, prefixe, attributs);
+        if (echec != 0 || attributs == INVALID_FILE_ATTRIBUTES)
+            return echec;
     }
     return 0;
 }
@@ -55,8 +55,8 @@ int refuser_les_liens(const char* chemin) {
 // The folder chemin names, opened as itself; a reparse point put there since it was
 // checked is refused all the same.
 int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
-    if (int numero = refuser_les_liens(chemin); numero != 0)
-        return numero;
+    if (int echec = refuser_les_liens(chemin); echec != 0)
+        return echec;
     sw::CheminLarge large;
     if (!sw::elargir(chemin, large))
         return ENAMETOOLONG;
@@ -64,8 +64,8 @@ int ouvrir_dossier(const char* chemin, Descripteur& dossier) {
         large, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE);
     sw::Etat etat;
-    if (int numero = sw::lire_etat(h.brute(), etat); numero != 0)
-        return numero;
+    if (int echec = sw::lire_etat(h.brute(), etat); echec != 0)
+        return echec;
     if (!sw::est_dossier(etat.attributs))
         return ENOTDIR;
     if (sw::est_lien(etat.attributs))
@@ -85,19 +85,19 @@ bool existe(const char* chemin) {
 DossierDonnee::DossierDonnee(const char* chemin) {
     std::snprintf(chemin_, sizeof chemin_, "%s", chemin);
     if (std::strlen(chemin) >= sizeof chemin_)
-        numero_ = ENAMETOOLONG;
+        echec_ = ENAMETOOLONG;
     else
         ouvrir();
 }
 
 void DossierDonnee::ouvrir() {
     dossier_.fermer();
-    numero_ = ouvrir_dossier(chemin_, dossier_);
+    echec_ = ouvrir_dossier(chemin_, dossier_);
     vu_ = existe(chemin_);
 }
 
 void DossierDonnee::rouvrir() {
-    if (numero_ != ENAMETOOLONG)
+    if (echec_ != ENAMETOOLONG)
         ouvrir();
 }
 
@@ -111,7 +111,7 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
     lieu.nom[0] = '\0';
     lieu.dossier.fermer();
     if (!donnee.ouvert())
-        return donnee.numero();
+        return donnee.echec();
     const std::size_t longueur = std::strlen(donnee.chemin());
     if (std::strlen(chemin) >= sizeof lieu.chemin)
         return ENAMETOOLONG;
@@ -128,8 +128,8 @@ int localiser(const DossierDonnee& donnee, const char* chemin, Emplacement& lieu
     if (::DuplicateHandle(::GetCurrentProcess(), sw::poignee_de(donnee.fd()),
                           ::GetCurrentProcess(), &copie, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
         return sw::derniere_erreur();
-    if (int numero = sw::Poignee(copie).confier(_O_RDONLY, lieu.dossier); numero != 0)
-        return numero;
+    if (int echec = sw::Poignee(copie).confier(_O_RDONLY, lieu.dossier); echec != 0)
+        return echec;
     std::memcpy(lieu.nom, nom.data(), nom.size());
     lieu.nom[nom.size()] = '\0';
     if (nom == ".")
@@ -148,8 +148,8 @@ int ouvrir_en_lecture(const Emplacement& lieu, FichierOuvert& ouvert) {
     // this one reads it, as a rename does on POSIX.
     sw::Poignee h = sw::ouvrir_dans(lieu.dossier.fd(), lieu.nom, GENERIC_READ);
     sw::Etat etat;
-    if (int numero = sw::lire_etat(h.brute(), etat); numero != 0)
-        return numero;
+    if (int echec = sw::lire_etat(h.brute(), etat); echec != 0)
+        return echec;
     ouvert.identite = etat.identite;
     if (sw::est_lien(etat.attributs))
         return ELOOP;  // made a link since the path was resolved

@@ -32,11 +32,11 @@ char decaler(char octet, char base, std::int32_t decalage) {
 }
 
 // Says why the file cannot be used, unless the refusal was the program's own and was
-// told when it was made. Returns numero.
-int signaler_inutilisable(const DossierDonnee& donnee, int numero) {
-    if (numero != EACCES || lecture_refusee(donnee, CHEMIN_MDP))
-        ecrire_erreur("Impossible d'ouvrir %s (%s).\n", CHEMIN_MDP, description_erreur(numero));
-    return numero;
+// told when it was made. Returns echec.
+int signaler_inutilisable(const DossierDonnee& donnee, int echec) {
+    if (echec != EACCES || lecture_refusee(donnee, CHEMIN_MDP))
+        ecrire_erreur("Impossible d'ouvrir %s (%s).\n", CHEMIN_MDP, description_erreur(echec));
+    return echec;
 }
 
 // The password file counts only when it belongs to the owner of donnee/: a member of
@@ -44,10 +44,10 @@ int signaler_inutilisable(const DossierDonnee& donnee, int numero) {
 int verifier_proprietaire(const DossierDonnee& dossier, const FichierOuvert& fichier) {
     Emplacement donnee;
     std::int64_t proprietaire = 0;
-    if (int numero = localiser(dossier, DOSSIER_DONNEE, donnee); numero != 0)
-        return signaler_inutilisable(dossier, numero);
-    if (int numero = proprietaire_du_dossier(donnee, proprietaire); numero != 0)
-        return signaler_inutilisable(dossier, numero);
+    if (int echec = localiser(dossier, DOSSIER_DONNEE, donnee); echec != 0)
+        return signaler_inutilisable(dossier, echec);
+    if (int echec = proprietaire_du_dossier(donnee, proprietaire); echec != 0)
+        return signaler_inutilisable(dossier, echec);
     if (fichier.proprietaire == proprietaire)
         return 0;
     ecrire_erreur("%s appartient à l'utilisateur %lld et non au propriétaire de donnee "
