@@ -89,7 +89,7 @@ private:
     int ranger_secours(const char* secours);
     // What this save made is gone, and the folder's new entries are on the disk.
     int conclure();
-    // Removes what this save made, unless the replacement was made.
+    // Removes what this save made and no longer needs: never the file put in place.
     void nettoyer();
 
     const Emplacement& lieu_;
